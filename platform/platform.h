@@ -1,0 +1,222 @@
+// The one interface between Tarnlow's logic and the system it runs on.
+//
+// Everything the program needs from outside (windows and their controls, timers, a yield,
+// modal waits, message boxes, the pop-up menu, the screen, the memory status, the shell's
+// notification-area icon and the settings file's durable write) goes down through `Platform`;
+// everything the user or the system does comes back up through one `EventSink`.
+//
+// A platform translates and keeps native handles. It holds no figures, settings or rules of
+// the program: it shows what it is told and reports what happened. The logic folders include
+// this header and nothing else of a platform.
+//
+// Units: every position and size crossing this interface is in twips (1/1440 inch), as
+// doubles, outer bounds for windows and bounds relative to the parent's client area for
+// controls. A platform converts them with its own twips-per-pixel.
+//
+// Threading: one thread. Event handlers run one at a time; `yield`, `run_modal`,
+// `message_box` and `popup_menu` let further events run before they return.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnlow::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Handles. A platform hands these out; 0 is never a valid handle.
+
+enum class WindowId : std::uint32_t { none = 0 };
+enum class ControlId : std::uint32_t { none = 0 };
+enum class TimerId : std::uint32_t { none = 0 };
+
+// The pictures the program owns. A platform draws each from its own resources.
+enum class IconId : std::uint8_t {
+    program,    // the main window's icon, also put in the tray
+    host,       // the tray host's and the About window's own picture
+    setup,      // the Setup dialog's own picture
+};
+
+struct Rect {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+enum class WindowState : std::int16_t { normal = 0, minimized = 1, maximized = 2 };
+
+// ---------------------------------------------------------------------------------------------
+// Windows and controls
+
+enum class WindowBorder : std::uint8_t {
+    fixed_dialog,    // a caption bar, not resizable by the user
+    none,            // no caption and no frame (the hidden tray host)
+};
+
+struct WindowSpec {
+    std::string name;      // the program's name for it ("Form1"); for native class names and tests
+    std::string caption;
+    Rect bounds;           // outer bounds, twips
+    WindowBorder border = WindowBorder::fixed_dialog;
+    bool close_box = true;
+    bool minimize_box = false;
+    bool maximize_box = false;
+    bool in_taskbar = false;
+    IconId icon = IconId::program;
+};
+
+enum class ControlKind : std::uint8_t { frame, label, button, check_box, list_box, picture };
+
+struct ControlSpec {
+    std::string name;                      // "Label1"; for native object names and tests
+    ControlKind kind = ControlKind::label;
+    ControlId parent = ControlId::none;    // a frame, or none for the window's client area
+    Rect bounds;                           // twips, relative to the parent's client origin
+    std::string caption;                   // frames: empty means no caption drawn
+    bool centred = false;                  // labels: centre the text
+    int tab_index = -1;                    // focus order among the window's tab stops; -1: none
+    IconId picture = IconId::program;      // pictures: what they show
+};
+
+// ---------------------------------------------------------------------------------------------
+// Other records crossing the interface
+
+struct ScreenMetrics {
+    double width_twips = 0;
+    double height_twips = 0;
+    double twips_per_pixel_x = 15;
+    double twips_per_pixel_y = 15;
+};
+
+// The page-file figures of the memory status, in bytes. On Linux: total and free swap.
+struct MemoryStatus {
+    std::uint64_t total_page_file = 0;
+    std::uint64_t avail_page_file = 0;
+};
+
+// Messages of the shell's notification-icon call.
+enum class ShellMessage : std::uint32_t { add = 0, modify = 1, remove = 2 };
+
+// The 88-byte ANSI notification-icon record, exactly as the shell takes it; its layout and
+// helpers to read it are in shell_record.h.
+using ShellRecord = std::array<std::uint8_t, 88>;
+
+// Style of the message boxes the program shows: exclamation icon, one OK button.
+inline constexpr int message_box_exclamation_ok = 48;
+
+// ---------------------------------------------------------------------------------------------
+// Events coming up
+
+struct Event {
+    enum class Kind : std::uint8_t {
+        click,            // window, control: the user clicked a control's own surface
+        check_changed,    // window, control, value: a check box now holds value (0, 1 or 2)
+        close_box,        // window: the user pressed the window's close box
+        state_changed,    // window, value: the user minimized (1) or restored (0) the window
+        mouse_move,       // window, x, y: the pointer, or a shell callback, at x, y twips
+        timer,            // timer: a timer's interval has passed
+        end_session,      // the session is ending or the process was asked to stop
+    };
+    Kind kind = Kind::click;
+    WindowId window = WindowId::none;
+    ControlId control = ControlId::none;
+    TimerId timer = TimerId::none;
+    int value = 0;
+    double x = 0;
+    double y = 0;
+};
+
+class EventSink {
+public:
+    virtual void on_event(const Event& event) = 0;
+
+protected:
+    ~EventSink() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The platform
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Where events go. Set once, before the first window is created.
+    virtual void set_event_sink(EventSink* sink) = 0;
+
+    // -- Windows -------------------------------------------------------------------------------
+    // A window is created hidden and normal. Destroying it destroys its controls and timers;
+    // a modal wait for it then returns.
+    virtual WindowId create_window(const WindowSpec& spec) = 0;
+    virtual void destroy_window(WindowId window) = 0;
+    virtual void set_window_caption(WindowId window, std::string_view caption) = 0;
+    virtual void set_window_bounds(WindowId window, const Rect& bounds) = 0;
+    virtual void set_window_visible(WindowId window, bool visible) = 0;
+    // Applies a state chosen by the program; it raises no state_changed event.
+    virtual void set_window_state(WindowId window, WindowState state) = 0;
+    virtual void set_window_icon(WindowId window, IconId icon) = 0;
+    // Paints the window (or one control of it) now, if anything of it has changed.
+    virtual void repaint(WindowId window, ControlId control = ControlId::none) = 0;
+    // The 32-bit handles that go into the shell record.
+    virtual std::uint32_t native_window_handle(WindowId window) = 0;
+    virtual std::uint32_t native_icon_handle(IconId icon) = 0;
+
+    // Shows the window modally: the program's other windows take no input, timers and the
+    // shell's callbacks go on. Returns when the window has been destroyed.
+    virtual void run_modal(WindowId window) = 0;
+
+    // -- Controls ------------------------------------------------------------------------------
+    // Each new control lies above the siblings created before it.
+    virtual ControlId create_control(WindowId window, const ControlSpec& spec) = 0;
+    virtual void set_control_caption(ControlId control, std::string_view caption) = 0;
+    virtual void set_control_bounds(ControlId control, const Rect& bounds) = 0;
+    virtual void set_check_value(ControlId control, int value) = 0;
+    virtual void append_list_line(ControlId control, std::string_view line) = 0;
+
+    // -- Timers --------------------------------------------------------------------------------
+    // A timer created at time S ticks at S + I, S + 2I, ... on the window thread. A tick that
+    // falls due while the same timer's handler still runs is not delivered.
+    virtual TimerId create_timer(WindowId owner, int interval_ms) = 0;
+    virtual void destroy_timer(TimerId timer) = 0;
+    // An asleep timer costs nothing and delivers no ticks; woken, it ticks again on its grid
+    // S + kI, never at a point of the grid that has already passed.
+    virtual void set_timer_asleep(TimerId timer, bool asleep) = 0;
+
+    // -- The event loop ------------------------------------------------------------------------
+    // Runs the top-level wait: dispatches events until the program ends. Returns the process
+    // exit code when the platform's loop stops by itself.
+    virtual int run() = 0;
+    // Runs every event already pending, then returns.
+    virtual void yield() = 0;
+    // Ends the program at once: every window goes, no further handler runs. Never returns to
+    // the caller; a platform may unwind by an exception that does not derive from
+    // std::exception, so the logic never catches everything with (...).
+    [[noreturn]] virtual void end_program() = 0;
+
+    // -- Dialog services -----------------------------------------------------------------------
+    // Both block like a modal window while timers go on.
+    virtual void message_box(std::string_view text, std::string_view title, int style) = 0;
+    // Pops up a menu at the mouse position on behalf of `owner` (which may be hidden); an item
+    // whose caption is "-" is a separator, "&" marks a mnemonic. Returns the chosen item's
+    // index, or -1 when the menu closed without a choice.
+    virtual int popup_menu(WindowId owner, const std::vector<std::string>& captions) = 0;
+
+    // -- System --------------------------------------------------------------------------------
+    virtual ScreenMetrics screen() = 0;
+    virtual MemoryStatus memory_status() = 0;
+    // The shell's notification-icon call. The result is not reported. The shell later sends the
+    // record's callback message to the record's window as a mouse_move event whose x is the
+    // mouse code times the screen's twips per pixel.
+    virtual void shell_notify_icon(ShellMessage message, const ShellRecord& record) = 0;
+
+    // -- Files ---------------------------------------------------------------------------------
+    // Replaces the file `name` in the current directory with `contents` in one atomic step,
+    // flushed to the disk first, so that it holds either the old or the new contents whatever
+    // happens. Returns an empty string on success, or what failed, in words for the user.
+    virtual std::string replace_file(const std::string& name, std::string_view contents) = 0;
+};
+
+}  // namespace tarnlow::platform
