@@ -211,6 +211,9 @@ public:
     // record's callback message to the record's window as a mouse_move event whose x is the
     // mouse code times the screen's twips per pixel.
     virtual void shell_notify_icon(ShellMessage message, const ShellRecord& record) = 0;
+    // Whether the desktop has a notification area to put an icon in at all. Without one the
+    // program minimizes to the taskbar instead, so the window never becomes unreachable.
+    virtual bool has_notification_area() = 0;
 
     // -- Files ---------------------------------------------------------------------------------
     // Replaces the file `name` in the current directory with `contents` in one atomic step,
