@@ -63,6 +63,15 @@ WindowCells window_cells(const platform::Rect& outer, bool bordered) {
     return {CellRect{left - 1, top, width + 2, client_rows + 2}, client};
 }
 
+WindowCells holding_rows(const WindowCells& cells, int rows) {
+    WindowCells grown = cells;
+    if (rows > cells.client.height) {
+        grown.box.height += rows - cells.client.height;
+        grown.client.height = rows;
+    }
+    return grown;
+}
+
 WindowCells maximized_cells(const CellRect& desktop, bool bordered) {
     if (!bordered) {
         return {desktop, desktop};

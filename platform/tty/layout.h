@@ -63,6 +63,10 @@ struct WindowCells {
     CellRect client;  // the client area
 };
 WindowCells window_cells(const platform::Rect& outer, bool bordered);
+// The same window drawn tall enough for a client area of at least `rows` rows. The cells are
+// coarse and a desktop's caption bar is taller than the terminal's title row, so a window's
+// height in rows can fall short of the controls it was laid out to hold; none is cut off.
+WindowCells holding_rows(const WindowCells& cells, int rows);
 // A maximized window fills the desktop area.
 WindowCells maximized_cells(const CellRect& desktop, bool bordered);
 

@@ -81,7 +81,17 @@ WindowCells Scene::cells(const Window& window, const CellRect& desktop) const {
     if (window.state == platform::WindowState::maximized) {
         return maximized_cells(desktop, window.bordered());
     }
-    return window_cells(window.bounds, window.bordered());
+    const WindowCells area = window_cells(window.bounds, window.bordered());
+    if (!window.bordered()) {
+        return area;
+    }
+    int rows = 0;
+    for (ControlId id : window.roots) {
+        if (const Control* root = control(id)) {
+            rows = std::max(rows, control_cells(root->spec.bounds).bottom());
+        }
+    }
+    return holding_rows(area, rows);
 }
 
 TitleLayout Scene::title_layout(const Window& window, const CellRect& desktop) const {
