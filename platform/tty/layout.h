@@ -61,6 +61,7 @@ CellRect control_cells(const platform::Rect& client_twips);
 struct WindowCells {
     CellRect box;     // the whole box, borders and title row included
     CellRect client;  // the client area
+    friend bool operator==(const WindowCells&, const WindowCells&) = default;
 };
 WindowCells window_cells(const platform::Rect& outer, bool bordered);
 // The same window drawn tall enough for a client area of at least `rows` rows. The cells are
