@@ -89,6 +89,12 @@ void Canvas::horizontal_line(int column, int row, int length, int attrs) const {
     }
 }
 
+void Canvas::separator(const CellRect& box, int row, int attrs) const {
+    horizontal_line(box.left + 1, row, box.width - 2, attrs);
+    put(box.left, row, ACS_LTEE, attrs);
+    put(box.right() - 1, row, ACS_RTEE, attrs);
+}
+
 void Canvas::frame(const CellRect& rect, int attrs) const {
     if (rect.empty()) {
         return;

@@ -41,6 +41,8 @@ class Canvas {
     int caption(int column, int row, std::string_view caption, int attrs = attr_normal) const;
     void frame(const CellRect& rect, int attrs = attr_normal) const;  // a line box
     void horizontal_line(int column, int row, int length, int attrs = attr_normal) const;
+    // A line across a box at `row`, joined to its side borders.
+    void separator(const CellRect& box, int row, int attrs = attr_normal) const;
 
   private:
     void put(int column, int row, unsigned long glyph, int attrs) const;

@@ -161,7 +161,7 @@ void draw(const Canvas& canvas, const PopupMenu& menu, const CellRect& desktop) 
     for (std::size_t i = 0; i < menu.captions.size(); ++i) {
         const CellRect& item = layout.items[i];
         if (menu.captions[i] == "-") {
-            inside.horizontal_line(item.left, item.top, item.width);
+            inside.separator(layout.box, item.top, attr_bold);
             continue;
         }
         const int attrs = static_cast<int>(i) == menu.selected ? attr_reverse : attr_normal;

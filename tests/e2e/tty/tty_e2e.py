@@ -71,7 +71,7 @@ class Run:
 
     def start(self):
         # The shell stays after the program, to show its exit code and the terminal's modes.
-        command = (f"env -u DISPLAY -u WAYLAND_DISPLAY '{self.binary}'; "
+        command = (f"ulimit -c 0; env -u DISPLAY -u WAYLAND_DISPLAY '{self.binary}'; "
                    "echo \"EXIT=$?\"; stty -a; exec sleep 600")
         self.session.start(command, self.directory)
 
@@ -346,6 +346,19 @@ def signal_case(binary, signal_number):
         run.check_terminal_restored()
 
 
+def case_crash(binary):
+    with Run(binary, "crash") as run:
+        write_settings(run.directory, [" 0 ", " 0 ", " 0 ", " 0 ", " 0 "])
+        run.start()
+        run.main_window()
+        os.kill(run.session.program_pid("tarnlow"), signal.SIGSEGV)
+        code = run.wait_exit()
+        if code != 128 + signal.SIGSEGV:
+            raise Failure(f"a crash ended the program with {code}, not as the crash")
+        say("a crash (SIGSEGV) still ends the program as a crash")
+        run.check_terminal_restored()
+
+
 def case_resize(binary):
     with Run(binary, "resize") as run:
         write_settings(run.directory, [" 0 ", " 0 ", " 0 ", " 0 ", " 0 "])
@@ -370,6 +383,7 @@ CASES = {
     "sigterm": lambda binary: signal_case(binary, signal.SIGTERM),
     "sigint": lambda binary: signal_case(binary, signal.SIGINT),
     "sighup": lambda binary: signal_case(binary, signal.SIGHUP),
+    "crash": case_crash,
     "resize": case_resize,
 }
 
