@@ -216,6 +216,14 @@ def case_panel_reset(binary):
         run.session.click(column + 2, row + 6)    # the button panel's frame, off its buttons
         run.session.wait_without_text("[ Setup ]", timeout=5)
         say("a click on the button panel slides it back")
+        run.session.keys("F8")
+        run.session.wait_for("the taskbar button of the minimized window",
+                             lambda lines: "[F8:" in lines[-1] and not TITLE.search("\n".join(lines)))
+        if tray_line(run):
+            raise Failure("minimizing with the tray option off put an icon in the tray")
+        run.session.keys("F8")
+        run.main_window()
+        say("with the tray option off, F8 minimizes to the taskbar line and F8 brings it back")
         settings = close_and_check(run, 0, 0, 0)
         if float(settings[1]) == 99999:
             raise Failure("the reset record maximum was not saved")
