@@ -197,7 +197,7 @@ struct ScriptDone {};
 
 // A whole program on the simulated platform, driven by steps of the test's own: each step runs
 // when the program waits for an event, as a scenario's commands do.
-class ScriptedRun : public sim::Input {
+class ScriptedRun final : public sim::Input {
   public:
     ScriptedRun() : recorder(sim), app(recorder) { sim.set_input(this); }
     ~ScriptedRun() { sim.set_input(nullptr); }
