@@ -182,12 +182,12 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
             text = "";
             break;
     }
-    HWND control = CreateWindowExA(
-        ex_style, class_name, text, style, units.to_pixels_x(spec.bounds.left),
-        units.to_pixels_y(spec.bounds.top), units.to_pixels_x(spec.bounds.width),
-        units.to_pixels_y(spec.bounds.height), parent,
-        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleA(nullptr),
-        create_parameter);
+    HWND control =
+        CreateWindowExA(ex_style, class_name, text, style, units.to_pixels_x(spec.bounds.left),
+                        units.to_pixels_y(spec.bounds.top), units.to_pixels_x(spec.bounds.width),
+                        units.to_pixels_y(spec.bounds.height), parent,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                        GetModuleHandleA(nullptr), create_parameter);
     if (control == nullptr) {
         return nullptr;
     }

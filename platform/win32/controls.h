@@ -12,32 +12,32 @@ namespace tarnlow::win32 {
 
 // Registers the frame's own window class for the life of the platform.
 class FrameClass {
-public:
+  public:
     explicit FrameClass(HINSTANCE instance);
     ~FrameClass();
     FrameClass(const FrameClass&) = delete;
     FrameClass& operator=(const FrameClass&) = delete;
 
-private:
+  private:
     HINSTANCE instance_;
 };
 
 // The controls' font: the dialog font at 8 points, by the screen's real resolution.
 class DialogFont {
-public:
+  public:
     DialogFont();
     ~DialogFont();
     DialogFont(const DialogFont&) = delete;
     DialogFont& operator=(const DialogFont&) = delete;
     HFONT get() const { return font_; }
 
-private:
+  private:
     HFONT font_ = nullptr;
 };
 
 struct ControlLook {
     HFONT font = nullptr;
-    HICON picture = nullptr;    // pictures: the icon they show
+    HICON picture = nullptr;  // pictures: the icon they show
 };
 
 // Creates the native control as a child of `parent`, its id the program's control id. Each new

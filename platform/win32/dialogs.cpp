@@ -5,7 +5,7 @@ namespace tarnlow::win32 {
 namespace {
 
 class PopupMenu {
-public:
+  public:
     PopupMenu() : menu_(CreatePopupMenu()) {}
     ~PopupMenu() {
         if (menu_ != nullptr) {
@@ -16,7 +16,7 @@ public:
     PopupMenu& operator=(const PopupMenu&) = delete;
     HMENU get() const { return menu_; }
 
-private:
+  private:
     HMENU menu_;
 };
 
@@ -50,9 +50,9 @@ int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
     // not close when the user clicks elsewhere: bring the owner forward first, and post it a
     // message afterwards so that the menu's end is seen at once.
     SetForegroundWindow(owner);
-    const int chosen = static_cast<int>(
-        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x,
-                       cursor.y, 0, owner, nullptr));
+    const int chosen =
+        static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                        cursor.x, cursor.y, 0, owner, nullptr));
     PostMessageA(owner, WM_NULL, 0, 0);
     return chosen > 0 ? chosen - 1 : -1;
 }

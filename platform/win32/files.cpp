@@ -7,7 +7,7 @@ namespace tarnlow::win32 {
 namespace {
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
     ~FileHandle() { close(); }
     FileHandle(const FileHandle&) = delete;
@@ -20,7 +20,7 @@ public:
         return closed;
     }
 
-private:
+  private:
     HANDLE handle_;
 };
 
@@ -33,8 +33,8 @@ std::string failure(const std::string& what, const std::string& name, DWORD erro
         nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     if (length > 0 && message != nullptr) {
         std::string reason(message, length);
-        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
-                                   reason.back() == ' ')) {
+        while (!reason.empty() &&
+               (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' ')) {
             reason.pop_back();
         }
         text += ": " + reason;

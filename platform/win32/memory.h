@@ -8,11 +8,11 @@
 namespace tarnlow::win32 {
 
 class MemoryMeter {
-public:
+  public:
     MemoryMeter();
     platform::MemoryStatus read() const;
 
-private:
+  private:
     using MemoryStatusEx = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
     MemoryStatusEx memory_status_ex_ = nullptr;
 };

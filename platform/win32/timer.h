@@ -6,7 +6,7 @@
 namespace tarnlow::win32 {
 
 class Timer {
-public:
+  public:
     // Starts ticking at once: the first tick comes one interval from now.
     Timer(HWND owner, UINT_PTR id, int interval_ms);
     ~Timer();
@@ -20,7 +20,7 @@ public:
     // Set while the program's handler of this timer runs, so that it is never re-entered.
     bool running = false;
 
-private:
+  private:
     double elapsed_ms() const;
 
     HWND owner_;

@@ -16,8 +16,7 @@ static_assert(NOTIFYICONDATAA_V1_SIZE == shell_record::size);
 static_assert(offsetof(NOTIFYICONDATAA, hWnd) == shell_record::window_offset);
 static_assert(offsetof(NOTIFYICONDATAA, uID) == shell_record::id_offset);
 static_assert(offsetof(NOTIFYICONDATAA, uFlags) == shell_record::flags_offset);
-static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) ==
-              shell_record::callback_message_offset);
+static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) == shell_record::callback_message_offset);
 static_assert(offsetof(NOTIFYICONDATAA, hIcon) == shell_record::icon_offset);
 static_assert(offsetof(NOTIFYICONDATAA, szTip) == shell_record::tip_offset);
 static_assert(sizeof(NOTIFYICONDATAA::szTip) >= shell_record::tip_size);

@@ -13,7 +13,7 @@ namespace tarnlow::win32 {
 UINT taskbar_created_message();
 
 class Tray {
-public:
+  public:
     Tray() = default;
     ~Tray();
     Tray(const Tray&) = delete;
@@ -26,7 +26,7 @@ public:
     void remove();
     bool has_notification_area() const;
 
-private:
+  private:
     NOTIFYICONDATAA record_{};
     bool icon_on_ = false;
 };

@@ -69,9 +69,9 @@ WindowId Win32Platform::create_window(const platform::WindowSpec& spec) {
         }
     }
     const bool window_colour = spec.border == platform::WindowBorder::none;
-    auto window = std::make_unique<Window>(*this, id, spec,
-                                           window_classes_.get(spec.name, window_colour), owner,
-                                           units_);
+    WindowEvents& events = *this;
+    auto window = std::make_unique<Window>(
+        events, id, spec, window_classes_.get(spec.name, window_colour), owner, units_);
     if (window->hwnd() == nullptr) {
         fail("Could not create the window " + spec.name + ".");
     }
@@ -92,8 +92,7 @@ void Win32Platform::destroy_window(WindowId window) {
     // passes back to them rather than to another program's window.
     release_modal(window);
     std::erase_if(timers_, [window](const auto& entry) { return entry.second.owner == window; });
-    std::erase_if(controls_,
-                  [window](const auto& entry) { return entry.second.window == window; });
+    std::erase_if(controls_, [window](const auto& entry) { return entry.second.window == window; });
     // Taken out of the table before it is destroyed: destruction sends messages that may look
     // the window up.
     std::unique_ptr<Window> gone = std::move(found->second);
@@ -235,13 +234,15 @@ void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& 
 }
 
 void Win32Platform::set_check_value(ControlId control, int value) {
-    if (Control* target = find(control); target != nullptr && target->kind == ControlKind::check_box) {
+    if (Control* target = find(control);
+        target != nullptr && target->kind == ControlKind::check_box) {
         set_check(target->hwnd, value);
     }
 }
 
 void Win32Platform::append_list_line(ControlId control, std::string_view line) {
-    if (Control* target = find(control); target != nullptr && target->kind == ControlKind::list_box) {
+    if (Control* target = find(control);
+        target != nullptr && target->kind == ControlKind::list_box) {
         append_line(target->hwnd, line);
     }
 }
@@ -256,9 +257,8 @@ TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
     const TimerId id{next_timer_++};
     // The native timer's id on its window is the program's timer id.
     timers_.emplace(static_cast<std::uint32_t>(id),
-                    TimerEntry{owner, std::make_unique<Timer>(target->hwnd(),
-                                                              static_cast<UINT_PTR>(id),
-                                                              interval_ms)});
+                    TimerEntry{owner, std::make_unique<Timer>(
+                                          target->hwnd(), static_cast<UINT_PTR>(id), interval_ms)});
     return id;
 }
 
@@ -336,7 +336,7 @@ bool Win32Platform::handle_dialog_key(const MSG& message) {
     // There are no default buttons: Enter presses the push button that has the focus.
     if (Control* control = find_control(message.hwnd);
         control != nullptr && control->kind == ControlKind::button) {
-        SendMessageA(message.hwnd, BM_CLICK, 0, 0);
+        on_command(message.hwnd, BN_CLICKED);
         return true;
     }
     return false;
@@ -358,8 +358,8 @@ int Win32Platform::popup_menu(WindowId owner, const std::vector<std::string>& ca
 
 platform::ScreenMetrics Win32Platform::screen() {
     return {GetSystemMetrics(SM_CXSCREEN) * units_.twips_per_pixel_x(),
-            GetSystemMetrics(SM_CYSCREEN) * units_.twips_per_pixel_y(),
-            units_.twips_per_pixel_x(), units_.twips_per_pixel_y()};
+            GetSystemMetrics(SM_CYSCREEN) * units_.twips_per_pixel_y(), units_.twips_per_pixel_x(),
+            units_.twips_per_pixel_y()};
 }
 
 platform::MemoryStatus Win32Platform::memory_status() {

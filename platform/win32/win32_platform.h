@@ -22,7 +22,7 @@
 namespace tarnlow::win32 {
 
 class Win32Platform final : public platform::Platform, private WindowEvents {
-public:
+  public:
     explicit Win32Platform(HINSTANCE instance);
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
@@ -68,7 +68,7 @@ public:
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
 
-private:
+  private:
     struct Control {
         platform::WindowId window = platform::WindowId::none;
         platform::ControlKind kind = platform::ControlKind::label;

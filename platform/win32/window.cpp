@@ -188,9 +188,9 @@ void Window::paint_now() {
 }
 
 void Window::add_tab_stop(int tab_index, HWND control) {
-    const auto place =
-        std::upper_bound(tab_stops_.begin(), tab_stops_.end(), tab_index,
-                         [](int index, const std::pair<int, HWND>& stop) { return index < stop.first; });
+    const auto place = std::upper_bound(
+        tab_stops_.begin(), tab_stops_.end(), tab_index,
+        [](int index, const std::pair<int, HWND>& stop) { return index < stop.first; });
     tab_stops_.insert(place, {tab_index, control});
 }
 

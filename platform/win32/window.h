@@ -15,14 +15,14 @@ namespace tarnlow::win32 {
 // Twips to pixels and back, by the screen's real resolution (the program is DPI-aware, so
 // LOGPIXELSX is the true figure rather than a virtualised 96).
 class Units {
-public:
+  public:
     Units();
     double twips_per_pixel_x() const { return twips_per_pixel_x_; }
     double twips_per_pixel_y() const { return twips_per_pixel_y_; }
     int to_pixels_x(double twips) const;
     int to_pixels_y(double twips) const;
 
-private:
+  private:
     double twips_per_pixel_x_ = 15;
     double twips_per_pixel_y_ = 15;
 };
@@ -31,7 +31,7 @@ class Window;
 
 // What the native windows report; the platform turns it into the program's events.
 class WindowEvents {
-public:
+  public:
     virtual void on_close_box(Window& window) = 0;
     virtual void on_state_changed(Window& window, platform::WindowState state) = 0;
     virtual void on_mouse_move(Window& window, LPARAM position) = 0;
@@ -42,14 +42,14 @@ public:
     virtual void on_end_session() = 0;
     virtual void on_taskbar_created(HWND receiver) = 0;
 
-protected:
+  protected:
     ~WindowEvents() = default;
 };
 
 // Registers the native window class of each program window name once, and removes them all
 // when the platform goes.
 class WindowClasses {
-public:
+  public:
     explicit WindowClasses(HINSTANCE instance) : instance_(instance) {}
     ~WindowClasses();
     WindowClasses(const WindowClasses&) = delete;
@@ -58,14 +58,14 @@ public:
     // The class name for a window named `name` ("TarnlowForm1"), registered on first use.
     const std::string& get(const std::string& name, bool system_window_colour);
 
-private:
+  private:
     HINSTANCE instance_;
     std::vector<std::string> names_;
 };
 
 // One top-level window. Owns its native window (and so its child controls).
 class Window {
-public:
+  public:
     Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& spec,
            const std::string& class_name, HWND owner, const Units& units);
     ~Window();
@@ -89,7 +89,7 @@ public:
     // The window procedure of every program window class.
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-private:
+  private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void focus_first();
     bool owns_focus_target(HWND control) const;
