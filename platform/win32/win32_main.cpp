@@ -1,6 +1,8 @@
 // The Windows program's entry. The program takes no command line.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdlib>
 
 #include "platform/win32/win32_platform.h"
@@ -19,6 +21,10 @@ void __verbose_terminate_handler() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
+    // The manifest asks for version 6 of the common controls; loading them here gives the
+    // standard controls their current look on every system that has it.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     tarnlow::win32::Win32Platform platform(instance);
     return tarnlow::run_program(platform);
 }
