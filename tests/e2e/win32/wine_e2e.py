@@ -12,6 +12,7 @@ import math
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -50,7 +51,12 @@ class Desktop:
     def __init__(self, work):
         self.work = work
         self.processes = []
-        self.env = dict(os.environ)
+        self.opened = False
+        # Nothing of the caller's display or Wine is used, or ended at the close.
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("DISPLAY", "WAYLAND", "WINE", "XAUTHORITY"))}
+
+    def open(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
@@ -64,18 +70,18 @@ class Desktop:
             raise Failure("Xvfb did not start")
         self.env.update({
             "DISPLAY": f":{display}",
-            "WINEPREFIX": os.path.join(work, "prefix"),
+            "WINEPREFIX": os.path.join(self.work, "prefix"),
             "WINEARCH": "win32",
             "WINEDEBUG": "-all",
             # No prompts to install .NET or HTML support into the fresh prefix.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self.opened = True
         self.start(["openbox"])
         self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                     "--width", "200", "--height", "24"])
         poll("the tray", lambda: self.tray_panel(), START_TIMEOUT)
-        subprocess.run(["wineboot", "-i"], env=self.env, timeout=120, check=True,
+        subprocess.run(["wineboot", "-i"], env=self.env, timeout=60, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def start(self, command, **options):
@@ -85,8 +91,9 @@ class Desktop:
         return process
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.opened:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -328,9 +335,11 @@ def main():
         return 2
     test, exe, meminfo = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     work = tempfile.mkdtemp(prefix="tarnlow-wine-")
-    desktop = None
+    desktop = Desktop(work)
+    # A test stopped from outside still takes its X server and Wine down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        desktop = Desktop(work)
+        desktop.open()
         directory = os.path.join(work, "run")
         os.mkdir(directory)
         TESTS[test](desktop, exe, meminfo, directory)
@@ -338,14 +347,13 @@ def main():
         return 0
     except (Failure, subprocess.SubprocessError) as error:
         print(f"{test}: FAILED: {error}", file=sys.stderr)
-        if desktop is not None:
+        if "DISPLAY" in desktop.env:  # the X server is up
             shot = os.path.abspath(f"{test}-failure.png")
             desktop.screenshot(shot)
             print(f"screen at the failure: {shot}", file=sys.stderr)
         return 1
     finally:
-        if desktop is not None:
-            desktop.close()
+        desktop.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
