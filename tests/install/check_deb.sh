@@ -27,7 +27,7 @@ done
 [[ -n $(field Description) ]] || fail "the package has no Description"
 
 # Names of the packages in Depends, without versions or alternatives' bars.
-depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sed '/^$/d' | sort -u)
+depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/ //g' | sed '/^$/d' | sort -u)
 has_depend() { grep -q -x -E "$1" <<<"$depends"; }
 depends_on() { grep -q -x -F "$1" <<<"$depends"; }
 has_depend 'libqt6widgets6(t64)?' || fail "Depends lacks the Qt 6 Widgets library: $(field Depends)"
