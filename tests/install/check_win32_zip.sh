@@ -1,24 +1,26 @@
 #!/bin/bash
-# Builds the Windows ZIP from the cross build that made EXE (the nearest folder above it with a
-# CPack configuration) and checks it: one top folder holding tarnlow.exe and README.txt, the
-# README with Windows line ends, and no MinGW runtime DLL needed that the ZIP does not carry.
-# Exits 77 (skipped) when no exe is given.
-# Usage: check_win32_zip.sh EXE SOURCE_DIR VERSION
+# Builds the Windows ZIP from a cross build (the tree given, or the nearest folder above the
+# exe given that holds a CPack configuration) and checks it: one top folder holding
+# tarnlow.exe and README.txt, the README with Windows line ends, and no MinGW runtime DLL
+# needed that the ZIP does not carry. Exits 77 (skipped) when neither is given.
+# Usage: check_win32_zip.sh EXE_OR_BUILD_TREE SOURCE_DIR VERSION
 source "$(dirname "$0")/common.sh"
-exe=${1:-}
+where=${1:-}
 source_dir=$2
 version=$3
-if [[ -z $exe ]]; then
-    echo "skipped: set the CMake cache variable TARNLOW_WIN32_EXE to a cross-built tarnlow.exe"
+if [[ -z $where ]]; then
+    echo "skipped: no Windows build; set TARNLOW_WIN32_DIR (the cross build tree) or" \
+        "TARNLOW_WIN32_EXE (a tarnlow.exe inside one) when configuring"
     exit 77
 fi
-[[ -f $exe ]] || fail "TARNLOW_WIN32_EXE names $exe, which does not exist"
+[[ -e $where ]] || fail "$where does not exist"
 need unzip unzip
 need i686-w64-mingw32-objdump binutils-mingw-w64-i686
 
-tree=$(dirname "$(readlink -f "$exe")")
+tree=$(readlink -f "$where")
+[[ -d $tree ]] || tree=$(dirname "$tree")
 while [[ ! -f $tree/CPackConfig.cmake ]]; do
-    [[ $tree != / ]] || fail "$exe is not inside a configured cross build (no CPackConfig.cmake above it)"
+    [[ $tree != / ]] || fail "$where is not in a configured cross build (no CPackConfig.cmake)"
     tree=$(dirname "$tree")
 done
 
