@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_NAME tarnlow)
 set(CPACK_PACKAGE_VENDOR Quorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorvane <tarnlow@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/tarnlow/")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://tarnlow.example.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch how much swap space is in use")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tarnlow samples the memory status twice a second and shows, in a small\n"

@@ -19,7 +19,7 @@ deb=$scratch/out/tarnlow_${version}_${arch}.deb
 
 field() { dpkg-deb --field "$deb" "$1"; }
 for case in "Package=tarnlow" "Version=$version" "Architecture=$arch" "Section=utils" \
-    "Homepage=https://example.org/tarnlow/"; do
+    "Homepage=https://tarnlow.example.org/"; do
     [[ $(field "${case%%=*}") == "${case#*=}" ]] ||
         fail "${case%%=*} is '$(field "${case%%=*}")', not '${case#*=}'"
 done
