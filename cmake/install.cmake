@@ -16,9 +16,13 @@ cmake_path(NORMAL_PATH tarnlow_resource_dir)
 set(tarnlow_readme ${PROJECT_SOURCE_DIR}/README.md)
 
 if(WIN32)
-    if(TARGET tarnlow)
-        install(TARGETS tarnlow RUNTIME DESTINATION .)
-    endif()
+    # The Windows program is the target tarnlow_win32, written as tarnlow.exe.
+    foreach(program tarnlow_win32 tarnlow)
+        if(TARGET ${program})
+            install(TARGETS ${program} RUNTIME DESTINATION .)
+            break()
+        endif()
+    endforeach()
     # Notepad of the program's era shows a file with bare LF endings as one long line.
     if(EXISTS ${tarnlow_readme})
         file(READ ${tarnlow_readme} tarnlow_readme_text)
