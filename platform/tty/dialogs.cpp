@@ -51,8 +51,10 @@ void draw_box(const Canvas& canvas, const CellRect& box, std::string_view title,
     canvas.frame(box, attr_bold);
     if (!title.empty()) {
         const CellRect caption{box.left + 2, box.top, close.left - 1 - (box.left + 2), 1};
-        canvas.clipped(caption).text(caption.left, box.top, " " + std::string(title) + " ",
-                                     attr_reverse);
+        std::string padded;
+        padded.reserve(title.size() + 2);
+        padded.append(1, ' ').append(title).append(1, ' ');
+        canvas.clipped(caption).text(caption.left, box.top, padded, attr_reverse);
     }
     if (!close.empty()) {
         canvas.text(close.left, close.top, close_text);
