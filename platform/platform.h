@@ -34,9 +34,9 @@ enum class TimerId : std::uint32_t { none = 0 };
 
 // The pictures the program owns. A platform draws each from its own resources.
 enum class IconId : std::uint8_t {
-    program,    // the main window's icon, also put in the tray
-    host,       // the tray host's and the About window's own picture
-    setup,      // the Setup dialog's own picture
+    program,  // the main window's icon, also put in the tray
+    host,     // the tray host's and the About window's own picture
+    setup,    // the Setup dialog's own picture
 };
 
 struct Rect {
@@ -52,14 +52,14 @@ enum class WindowState : std::int16_t { normal = 0, minimized = 1, maximized = 2
 // Windows and controls
 
 enum class WindowBorder : std::uint8_t {
-    fixed_dialog,    // a caption bar, not resizable by the user
-    none,            // no caption and no frame (the hidden tray host)
+    fixed_dialog,  // a caption bar, not resizable by the user
+    none,          // no caption and no frame (the hidden tray host)
 };
 
 struct WindowSpec {
-    std::string name;      // the program's name for it ("Form1"); for native class names and tests
+    std::string name;  // the program's name for it ("Form1"); for native class names and tests
     std::string caption;
-    Rect bounds;           // outer bounds, twips
+    Rect bounds;  // outer bounds, twips
     WindowBorder border = WindowBorder::fixed_dialog;
     bool close_box = true;
     bool minimize_box = false;
@@ -71,14 +71,14 @@ struct WindowSpec {
 enum class ControlKind : std::uint8_t { frame, label, button, check_box, list_box, picture };
 
 struct ControlSpec {
-    std::string name;                      // "Label1"; for native object names and tests
+    std::string name;  // "Label1"; for native object names and tests
     ControlKind kind = ControlKind::label;
-    ControlId parent = ControlId::none;    // a frame, or none for the window's client area
-    Rect bounds;                           // twips, relative to the parent's client origin
-    std::string caption;                   // frames: empty means no caption drawn
-    bool centred = false;                  // labels: centre the text
-    int tab_index = -1;                    // focus order among the window's tab stops; -1: none
-    IconId picture = IconId::program;      // pictures: what they show
+    ControlId parent = ControlId::none;  // a frame, or none for the window's client area
+    Rect bounds;                         // twips, relative to the parent's client origin
+    std::string caption;                 // frames: empty means no caption drawn
+    bool centred = false;                // labels: centre the text
+    int tab_index = -1;                  // focus order among the window's tab stops; -1: none
+    IconId picture = IconId::program;    // pictures: what they show
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -112,13 +112,13 @@ inline constexpr int message_box_exclamation_ok = 48;
 
 struct Event {
     enum class Kind : std::uint8_t {
-        click,            // window, control: the user clicked a control's own surface
-        check_changed,    // window, control, value: a check box now holds value (0, 1 or 2)
-        close_box,        // window: the user pressed the window's close box
-        state_changed,    // window, value: the user minimized (1) or restored (0) the window
-        mouse_move,       // window, x, y: the pointer, or a shell callback, at x, y twips
-        timer,            // timer: a timer's interval has passed
-        end_session,      // the session is ending or the process was asked to stop
+        click,          // window, control: the user clicked a control's own surface
+        check_changed,  // window, control, value: a check box now holds value (0, 1 or 2)
+        close_box,      // window: the user pressed the window's close box
+        state_changed,  // window, value: the user minimized (1) or restored (0) the window
+        mouse_move,     // window, x, y: the pointer, or a shell callback, at x, y twips
+        timer,          // timer: a timer's interval has passed
+        end_session,    // the session is ending or the process was asked to stop
     };
     Kind kind = Kind::click;
     WindowId window = WindowId::none;
@@ -130,10 +130,10 @@ struct Event {
 };
 
 class EventSink {
-public:
+  public:
     virtual void on_event(const Event& event) = 0;
 
-protected:
+  protected:
     ~EventSink() = default;
 };
 
@@ -141,7 +141,7 @@ protected:
 // The platform
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Where events go. Set once, before the first window is created.

@@ -1,0 +1,231 @@
+// The simulated event loop: every wait of the program, at the top level or nested, takes the
+// next scripted step; the steps turn into the events a user would cause.
+#include <algorithm>
+
+#include "platform/sim/sim_platform.h"
+
+namespace tarnlow::sim {
+
+using platform::Event;
+using platform::WindowId;
+
+void SimPlatform::send(const Event& event) {
+    if (sink_ != nullptr && !ended_) {
+        sink_->on_event(event);
+    }
+}
+
+template <typename Done>
+void SimPlatform::wait_until(Done done) {
+    while (!done()) {
+        if (input_ == nullptr) {
+            throw ProgramEnded{};  // nothing can ever happen: the run cannot go on
+        }
+        input_->next();
+    }
+}
+
+int SimPlatform::run() {
+    wait_until([this] { return ended_; });
+    return 0;
+}
+
+void SimPlatform::run_modal(WindowId window) {
+    if (live_window(window) == nullptr) {
+        return;
+    }
+    Wait modal;
+    modal.kind = Wait::Kind::modal;
+    modal.window = window;
+    waits_.push_back(std::move(modal));
+    const std::size_t depth = waits_.size();
+    struct Pop {
+        std::vector<Wait>& waits;
+        std::size_t depth;
+        ~Pop() { waits.resize(depth - 1); }
+    } pop{waits_, depth};
+    wait_until([this, window] { return live_window(window) == nullptr; });
+}
+
+void SimPlatform::message_box(std::string_view text, std::string_view title, int style) {
+    Wait box;
+    box.kind = Wait::Kind::message_box;
+    box.title.assign(title);
+    box.text.assign(text);
+    box.style = style;
+    waits_.push_back(std::move(box));
+    const std::size_t index = waits_.size() - 1;
+    struct Pop {
+        std::vector<Wait>& waits;
+        std::size_t depth;
+        ~Pop() { waits.resize(depth); }
+    } pop{waits_, index};
+    wait_until([this, index] { return !waits_[index].open; });
+}
+
+int SimPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
+    Wait menu;
+    menu.kind = Wait::Kind::menu;
+    menu.window = owner;
+    menu.items = captions;
+    waits_.push_back(std::move(menu));
+    const std::size_t index = waits_.size() - 1;
+    struct Pop {
+        std::vector<Wait>& waits;
+        std::size_t depth;
+        ~Pop() { waits.resize(depth); }
+    } pop{waits_, index};
+    wait_until([this, index] { return !waits_[index].open; });
+    return waits_[index].chosen;
+}
+
+void SimPlatform::end_program() {
+    ended_ = true;
+    windows_.clear();
+    controls_.clear();
+    timers_.clear();
+    throw ProgramEnded{};
+}
+
+const SimPlatform::Wait* SimPlatform::innermost(Wait::Kind kind) const {
+    for (auto wait = waits_.rbegin(); wait != waits_.rend(); ++wait) {
+        if (wait->kind == kind && wait->open) {
+            return &*wait;
+        }
+    }
+    return nullptr;
+}
+
+std::string SimPlatform::modal_name() const {
+    for (auto wait = waits_.rbegin(); wait != waits_.rend(); ++wait) {
+        if (!wait->open) {
+            continue;
+        }
+        if (wait->kind == Wait::Kind::message_box) {
+            return "MsgBox";
+        }
+        if (wait->kind == Wait::Kind::modal) {
+            const Window* shown = window(wait->window);
+            return shown != nullptr ? shown->spec.name : std::string();
+        }
+    }
+    return {};
+}
+
+// --- User actions ------------------------------------------------------------------------------
+
+bool SimPlatform::click(const std::string& window_name, const std::string& control_name) {
+    Window* target = live_window(window_name);
+    if (target == nullptr) {
+        return false;
+    }
+    const WindowId window = id_of(*target);
+    if (!takes_input(*target, window)) {
+        return false;
+    }
+    for (const auto id : target->controls) {
+        Control& control = controls_.at(static_cast<std::uint32_t>(id));
+        if (control.spec.name != control_name) {
+            continue;
+        }
+        if (!shows_surface(id)) {
+            return false;  // covered: the user cannot reach it
+        }
+        if (control.spec.kind == platform::ControlKind::check_box) {
+            // A check box toggles itself: 0 becomes 1, anything else 0.
+            control.value = control.value == 0 ? 1 : 0;
+            Event changed;
+            changed.kind = Event::Kind::check_changed;
+            changed.window = window;
+            changed.control = id;
+            changed.value = control.value;
+            send(changed);
+        }
+        Event clicked;
+        clicked.kind = Event::Kind::click;
+        clicked.window = window;
+        clicked.control = id;
+        send(clicked);
+        return true;
+    }
+    return false;
+}
+
+bool SimPlatform::press_close_box(const std::string& window_name) {
+    Window* target = live_window(window_name);
+    if (target == nullptr || !target->spec.close_box ||
+        target->spec.border == platform::WindowBorder::none ||
+        !takes_input(*target, id_of(*target))) {
+        return false;
+    }
+    Event event;
+    event.kind = Event::Kind::close_box;
+    event.window = id_of(*target);
+    send(event);
+    return true;
+}
+
+bool SimPlatform::minimize(const std::string& window_name) {
+    Window* target = live_window(window_name);
+    if (target == nullptr || !target->spec.minimize_box ||
+        target->state == platform::WindowState::minimized ||
+        !takes_input(*target, id_of(*target))) {
+        return false;
+    }
+    target->state = platform::WindowState::minimized;
+    Event event;
+    event.kind = Event::Kind::state_changed;
+    event.window = id_of(*target);
+    event.value = static_cast<int>(platform::WindowState::minimized);
+    send(event);
+    return true;
+}
+
+bool SimPlatform::restore(const std::string& window_name) {
+    Window* target = live_window(window_name);
+    // Only a minimized window with a taskbar button can be restored from the taskbar.
+    if (target == nullptr || !target->spec.in_taskbar ||
+        target->state != platform::WindowState::minimized ||
+        !takes_input(*target, id_of(*target))) {
+        return false;
+    }
+    target->state = platform::WindowState::normal;
+    Event event;
+    event.kind = Event::Kind::state_changed;
+    event.window = id_of(*target);
+    event.value = static_cast<int>(platform::WindowState::normal);
+    send(event);
+    return true;
+}
+
+bool SimPlatform::choose_menu_item(const std::string& name) {
+    if (waits_.empty() || waits_.back().kind != Wait::Kind::menu || !waits_.back().open) {
+        return false;
+    }
+    Wait& menu = waits_.back();
+    if (name == "-") {
+        menu.open = false;
+        menu.chosen = -1;
+        return true;
+    }
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        std::string plain = menu.items[i];
+        plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
+        if (plain != "-" && plain == name) {
+            menu.open = false;
+            menu.chosen = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimPlatform::press_ok() {
+    if (waits_.empty() || waits_.back().kind != Wait::Kind::message_box || !waits_.back().open) {
+        return false;
+    }
+    waits_.back().open = false;
+    return true;
+}
+
+}  // namespace tarnlow::sim

@@ -1,0 +1,185 @@
+// The headless platform: a virtual clock, scripted user input and a simulated shell. It stores
+// what the program set and sends the scripted events back up, so whole runs are deterministic
+// and nothing depends on the real time or the machine.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tarnlow::sim {
+
+// Thrown by end_program to unwind to whoever started the program. Not a std::exception, so no
+// handler of the program swallows it.
+struct ProgramEnded {};
+
+// The source of the scripted events: asked for one more step whenever the program waits (at
+// the top level and in every nested wait). It may throw to stop the run.
+class Input {
+  public:
+    virtual void next() = 0;
+
+  protected:
+    ~Input() = default;
+};
+
+class SimPlatform final : public platform::Platform {
+  public:
+    // What the simulated screen is: 1024 x 768 pixels at 15 twips a pixel.
+    static constexpr double twips_per_pixel = 15;
+    static constexpr double screen_width_pixels = 1024;
+    static constexpr double screen_height_pixels = 768;
+
+    struct Window {
+        platform::WindowSpec spec;
+        std::string caption;
+        platform::Rect bounds;
+        bool visible = false;
+        platform::WindowState state = platform::WindowState::normal;
+        platform::IconId icon = platform::IconId::program;
+        std::vector<platform::ControlId> controls;  // back to front
+        int repaints = 0;
+    };
+    struct Control {
+        platform::ControlSpec spec;
+        platform::WindowId window = platform::WindowId::none;
+        std::string caption;
+        platform::Rect bounds;
+        int value = 0;
+        std::vector<std::string> lines;
+    };
+    struct ShellCall {
+        platform::ShellMessage message;
+        std::string tip;
+    };
+    struct TrayIcon {
+        std::uint32_t window = 0;
+        std::uint32_t id = 0;
+        std::uint32_t callback_message = 0;
+        std::uint32_t icon = 0;
+        std::string tip;
+    };
+    // One nested wait of the program: a modal window, a message box or a pop-up menu.
+    struct Wait {
+        enum class Kind { modal, message_box, menu } kind = Kind::modal;
+        platform::WindowId window = platform::WindowId::none;
+        std::string title;
+        std::string text;
+        int style = 0;
+        std::vector<std::string> items;
+        bool open = true;
+        int chosen = -1;
+    };
+
+    SimPlatform() = default;
+
+    void set_input(Input* input) { input_ = input; }
+
+    // --- Platform -------------------------------------------------------------------------------
+    void set_event_sink(platform::EventSink* sink) override { sink_ = sink; }
+    platform::WindowId create_window(const platform::WindowSpec& spec) override;
+    void destroy_window(platform::WindowId window) override;
+    void set_window_caption(platform::WindowId window, std::string_view caption) override;
+    void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
+    void set_window_visible(platform::WindowId window, bool visible) override;
+    void set_window_state(platform::WindowId window, platform::WindowState state) override;
+    void set_window_icon(platform::WindowId window, platform::IconId icon) override;
+    void repaint(platform::WindowId window, platform::ControlId control) override;
+    std::uint32_t native_window_handle(platform::WindowId window) override;
+    std::uint32_t native_icon_handle(platform::IconId icon) override;
+    void run_modal(platform::WindowId window) override;
+    platform::ControlId create_control(platform::WindowId window,
+                                       const platform::ControlSpec& spec) override;
+    void set_control_caption(platform::ControlId control, std::string_view caption) override;
+    void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
+    void set_check_value(platform::ControlId control, int value) override;
+    void append_list_line(platform::ControlId control, std::string_view line) override;
+    platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
+    void destroy_timer(platform::TimerId timer) override;
+    void set_timer_asleep(platform::TimerId timer, bool asleep) override;
+    int run() override;
+    void yield() override;
+    [[noreturn]] void end_program() override;
+    void message_box(std::string_view text, std::string_view title, int style) override;
+    int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
+    platform::ScreenMetrics screen() override;
+    platform::MemoryStatus memory_status() override { return memory_; }
+    void shell_notify_icon(platform::ShellMessage message,
+                           const platform::ShellRecord& record) override;
+    bool has_notification_area() override { return notification_area_; }
+    std::string replace_file(const std::string& name, std::string_view contents) override;
+
+    // --- What the scenario does -----------------------------------------------------------------
+    void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
+    void set_notification_area(bool present) { notification_area_ = present; }
+    // Moves the clock forward, running every tick that falls due, in time order.
+    void advance(std::uint64_t ms);
+    // User actions: each returns false, changing nothing, when the user could not do it now.
+    bool click(const std::string& window, const std::string& control);
+    bool press_close_box(const std::string& window);
+    bool minimize(const std::string& window);
+    bool restore(const std::string& window);
+    bool tray_notify(int code);
+    bool choose_menu_item(const std::string& name);  // "-" closes the menu without a choice
+    bool press_ok();
+
+    // --- What the scenario can look at ----------------------------------------------------------
+    std::uint64_t now() const { return now_ms_; }
+    bool ended() const { return ended_; }
+    const std::vector<ShellCall>& shell_log() const { return shell_log_; }
+    const std::vector<TrayIcon>& tray_icons() const { return tray_icons_; }
+    // The innermost open message box, menu, or modal window (for "modal": message boxes and
+    // modal windows only).
+    const Wait* innermost(Wait::Kind kind) const;
+    std::string modal_name() const;
+    const Window* find_window(const std::string& name) const;
+    const Window* window(platform::WindowId id) const;
+    const Control* control(platform::ControlId id) const;
+    // Whether any part of the control shows: not covered by controls in front of it or of its
+    // frames, nor by its own children.
+    bool shows_surface(platform::ControlId id) const;
+
+  private:
+    struct SimTimer {
+        platform::WindowId owner = platform::WindowId::none;
+        std::uint64_t interval = 0;
+        std::uint64_t next_due = 0;
+        bool asleep = false;
+        bool running = false;
+    };
+
+    Window* live_window(platform::WindowId id);
+    Window* live_window(const std::string& name);
+    // Whether input can reach the window now: loaded, visible, not behind a modal wait.
+    bool takes_input(const Window& window, platform::WindowId id) const;
+    platform::WindowId id_of(const Window& window) const;
+    void send(const platform::Event& event);
+    void deliver_tick(std::uint32_t timer);
+    // Waits for events until `done` says the wait is over.
+    template <typename Done>
+    void wait_until(Done done);
+    std::optional<std::uint32_t> due_timer(std::uint64_t by) const;
+    platform::Rect absolute_bounds(const Control& control) const;
+
+    platform::EventSink* sink_ = nullptr;
+    Input* input_ = nullptr;
+    std::uint64_t now_ms_ = 0;
+    bool ended_ = false;
+    bool notification_area_ = true;
+    platform::MemoryStatus memory_{};
+
+    std::uint32_t next_id_ = 1;
+    std::map<std::uint32_t, Window> windows_;
+    std::map<std::uint32_t, Control> controls_;
+    std::map<std::uint32_t, SimTimer> timers_;  // ids grow, so the map's order is creation order
+
+    std::vector<Wait> waits_;  // innermost last
+    std::vector<ShellCall> shell_log_;
+    std::vector<TrayIcon> tray_icons_;
+};
+
+}  // namespace tarnlow::sim

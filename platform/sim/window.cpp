@@ -1,0 +1,122 @@
+// Simulated windows: what the program set, kept for the scenario to look at.
+#include "platform/sim/sim_platform.h"
+
+namespace tarnlow::sim {
+
+using platform::WindowId;
+
+platform::WindowId SimPlatform::create_window(const platform::WindowSpec& spec) {
+    const std::uint32_t id = next_id_++;
+    Window& window = windows_[id];
+    window.spec = spec;
+    window.caption = spec.caption;
+    window.bounds = spec.bounds;
+    window.icon = spec.icon;
+    return WindowId{id};
+}
+
+void SimPlatform::destroy_window(WindowId id) {
+    const auto found = windows_.find(static_cast<std::uint32_t>(id));
+    if (found == windows_.end()) {
+        return;
+    }
+    for (const auto control : found->second.controls) {
+        controls_.erase(static_cast<std::uint32_t>(control));
+    }
+    for (auto timer = timers_.begin(); timer != timers_.end();) {
+        timer = timer->second.owner == id ? timers_.erase(timer) : std::next(timer);
+    }
+    windows_.erase(found);
+}
+
+SimPlatform::Window* SimPlatform::live_window(WindowId id) {
+    const auto found = windows_.find(static_cast<std::uint32_t>(id));
+    return found == windows_.end() ? nullptr : &found->second;
+}
+
+SimPlatform::Window* SimPlatform::live_window(const std::string& name) {
+    for (auto& [id, window] : windows_) {
+        if (window.spec.name == name) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+const SimPlatform::Window* SimPlatform::find_window(const std::string& name) const {
+    return const_cast<SimPlatform*>(this)->live_window(name);
+}
+
+const SimPlatform::Window* SimPlatform::window(WindowId id) const {
+    return const_cast<SimPlatform*>(this)->live_window(id);
+}
+
+WindowId SimPlatform::id_of(const Window& window) const {
+    for (const auto& [id, candidate] : windows_) {
+        if (&candidate == &window) {
+            return WindowId{id};
+        }
+    }
+    return WindowId::none;
+}
+
+void SimPlatform::set_window_caption(WindowId id, std::string_view caption) {
+    if (Window* window = live_window(id)) {
+        window->caption.assign(caption);
+    }
+}
+
+void SimPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
+    if (Window* window = live_window(id)) {
+        window->bounds = bounds;
+    }
+}
+
+void SimPlatform::set_window_visible(WindowId id, bool visible) {
+    if (Window* window = live_window(id)) {
+        window->visible = visible;
+    }
+}
+
+void SimPlatform::set_window_state(WindowId id, platform::WindowState state) {
+    if (Window* window = live_window(id)) {
+        window->state = state;
+    }
+}
+
+void SimPlatform::set_window_icon(WindowId id, platform::IconId icon) {
+    if (Window* window = live_window(id)) {
+        window->icon = icon;
+    }
+}
+
+void SimPlatform::repaint(WindowId id, platform::ControlId) {
+    if (Window* window = live_window(id)) {
+        ++window->repaints;
+    }
+}
+
+std::uint32_t SimPlatform::native_window_handle(WindowId id) {
+    // Handles that look like the system's and never collide with the program's own ids.
+    return 0x00010000u + static_cast<std::uint32_t>(id);
+}
+
+std::uint32_t SimPlatform::native_icon_handle(platform::IconId icon) {
+    return 0x00020000u + static_cast<std::uint32_t>(icon);
+}
+
+bool SimPlatform::takes_input(const Window& window, WindowId id) const {
+    if (!window.visible) {
+        return false;
+    }
+    if (!waits_.empty()) {
+        const Wait& innermost_wait = waits_.back();
+        if (innermost_wait.kind != Wait::Kind::modal) {
+            return false;  // a message box or a menu holds all input
+        }
+        return innermost_wait.window == id;
+    }
+    return true;
+}
+
+}  // namespace tarnlow::sim

@@ -1,0 +1,104 @@
+#include "tray/tray_icon_host.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/shell_record.h"
+#include "windows/application.h"
+
+namespace tarnlow {
+
+namespace record = platform::shell_record;
+
+frmTrayIcon::frmTrayIcon(Application& app) : Form(app, "frmTrayIcon") {}
+
+platform::WindowSpec frmTrayIcon::design() const {
+    platform::WindowSpec spec;
+    spec.name = "frmTrayIcon";
+    spec.caption = "";
+    spec.bounds = {420, 4350, 1560, 825};
+    spec.border = platform::WindowBorder::none;
+    spec.close_box = false;
+    spec.minimize_box = false;
+    spec.maximize_box = false;
+    spec.in_taskbar = false;
+    spec.icon = platform::IconId::host;
+    return spec;
+}
+
+void frmTrayIcon::Form_Load() {
+    IconIsOn = false;
+}
+
+void frmTrayIcon::Form_Unload() {
+    Update(false);
+}
+
+void frmTrayIcon::SetCallback(Form& ob) {
+    Owner = &ob;
+}
+
+void fill_tip(platform::ShellRecord& data, std::string_view text) {
+    std::size_t i = 0;
+    for (; i < text.size() && i < record::tip_size - 1; ++i) {
+        // The shell takes the ANSI code page; the program's tips are plain ASCII figures.
+        const auto c = static_cast<unsigned char>(text[i]);
+        data[record::tip_offset + i] = c < 0x80 ? c : static_cast<std::uint8_t>('?');
+    }
+    data[record::tip_offset + i++] = 0;
+    for (; i < record::tip_size; ++i) {
+        data[record::tip_offset + i] = ' ';
+    }
+}
+
+void frmTrayIcon::Update(bool IconOn) {
+    load();
+    auto& shell = platform();
+    if (IconOn) {
+        record::write_u32(IconData, record::cb_size_offset, record::size);
+        record::write_u32(IconData, record::window_offset, native_handle());
+        record::write_u32(IconData, record::id_offset, icon_id);
+        record::write_u32(IconData, record::flags_offset,
+                          record::flag_message | record::flag_icon | record::flag_tip);
+        record::write_u32(IconData, record::callback_message_offset, callback_message);
+        record::write_u32(IconData, record::icon_offset, shell.native_icon_handle(icon()));
+        fill_tip(IconData, caption());
+        shell.shell_notify_icon(
+            IconIsOn ? platform::ShellMessage::modify : platform::ShellMessage::add, IconData);
+        IconIsOn = true;
+        return;
+    }
+    if (IconIsOn) {
+        record::write_u32(IconData, record::cb_size_offset, record::size);
+        record::write_u32(IconData, record::window_offset, native_handle());
+        record::write_u32(IconData, record::id_offset, icon_id);
+        shell.shell_notify_icon(platform::ShellMessage::remove, IconData);
+    }
+    IconIsOn = false;
+}
+
+void frmTrayIcon::on_mouse_move(double x, double) {
+    // The shell's callback arrives as a mouse move whose x is the mouse code in pixels.
+    const double per_pixel = platform().screen().twips_per_pixel_x;
+    trayMsg = static_cast<std::int32_t>(std::lround(x / per_pixel));
+    if (inCallback) {
+        return;  // a notification during a running callback (its menu, a window) is dropped
+    }
+    inCallback = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inCallback};
+    if (trayMsg >= first_passed_code && trayMsg <= last_passed_code) {
+        auto* owner = dynamic_cast<TrayIconOwner*>(Owner);
+        if (owner != nullptr) {
+            try {
+                owner->TrayIconCallback(trayMsg);
+            } catch (const std::exception&) {
+                // A failing callback must not take the tray host down with it.
+            }
+        }
+    }
+}
+
+}  // namespace tarnlow

@@ -1,0 +1,61 @@
+// frmTrayIcon: the hidden window that owns the program's one notification-area icon, adds,
+// refreshes and removes it, and passes the icon's mouse notifications on to its owner.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "windows/form.h"
+
+namespace tarnlow {
+
+// A window that takes the tray icon's notifications.
+class TrayIconOwner {
+  public:
+    virtual void TrayIconCallback(std::int32_t msg) = 0;
+
+  protected:
+    ~TrayIconOwner() = default;
+};
+
+class frmTrayIcon final : public Form {
+  public:
+    explicit frmTrayIcon(Application& app);
+
+    // True while the host believes its icon is in the tray; it follows the calls made, not
+    // what the shell answered.
+    bool IconIsOn = false;
+    // The window whose TrayIconCallback is called; none until SetCallback.
+    Form* Owner = nullptr;
+    // The record sent to the shell, kept for the life of the host: fields a call does not set
+    // keep their last values.
+    platform::ShellRecord IconData{};
+
+    void SetCallback(Form& ob);
+    // True shows or refreshes the icon with the host's own icon and caption; false removes it.
+    void Update(bool IconOn);
+
+    void on_mouse_move(double x, double y) override;
+
+    // The mouse codes passed on to the owner: button presses, releases and double clicks.
+    static constexpr std::int32_t first_passed_code = 513;
+    static constexpr std::int32_t last_passed_code = 518;
+    // The callback message the shell sends back: the mouse-move message.
+    static constexpr std::uint32_t callback_message = 512;
+    static constexpr std::uint32_t icon_id = 1;
+
+  protected:
+    platform::WindowSpec design() const override;
+    void Form_Load() override;
+    void Form_Unload() override;
+
+  private:
+    bool inCallback = false;
+    std::int32_t trayMsg = 0;
+};
+
+// The tooltip bytes of the record: the text (cut to 63 characters, non-ASCII as "?"), one NUL,
+// then blanks to 64 bytes.
+void fill_tip(platform::ShellRecord& record, std::string_view text);
+
+}  // namespace tarnlow

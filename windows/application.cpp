@@ -1,0 +1,151 @@
+#include "windows/application.h"
+
+#include "settings/setup_dialog.h"
+#include "tray/tray_icon_host.h"
+#include "windows/about_window.h"
+#include "windows/form.h"
+#include "windows/main_window.h"
+
+namespace tarnlow {
+
+using platform::Event;
+
+Application::Application(platform::Platform& platform)
+    : platform_(platform),
+      tray_icon_host_(std::make_unique<frmTrayIcon>(*this)),
+      form2_(std::make_unique<Form2>(*this)),
+      form3_(std::make_unique<Form3>(*this)),
+      form1_(std::make_unique<Form1>(*this)) {
+    platform_.set_event_sink(this);
+}
+
+Application::~Application() {
+    // Windows go before the sink does.
+    form1_.reset();
+    form3_.reset();
+    form2_.reset();
+    tray_icon_host_.reset();
+    platform_.set_event_sink(nullptr);
+}
+
+Form1& Application::form1() {
+    form1_->load();
+    return *form1_;
+}
+
+Form2& Application::form2() {
+    form2_->load();
+    return *form2_;
+}
+
+Form3& Application::form3() {
+    form3_->load();
+    return *form3_;
+}
+
+frmTrayIcon& Application::tray_icon_host() {
+    tray_icon_host_->load();
+    return *tray_icon_host_;
+}
+
+Form* Application::find_form(std::string_view name) const {
+    for (Form* form :
+         {static_cast<Form*>(form1_.get()), static_cast<Form*>(form2_.get()),
+          static_cast<Form*>(form3_.get()), static_cast<Form*>(tray_icon_host_.get())}) {
+        if (form->name() == name) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+int Application::run() {
+    form1().show();
+    return platform_.run();
+}
+
+void Application::on_event(const Event& event) {
+    switch (event.kind) {
+        case Event::Kind::timer:
+            if (const auto found = timers_.find(event.timer); found != timers_.end()) {
+                dispatch_timer(*found->second);
+            }
+            return;
+        case Event::Kind::end_session:
+            // The session ends as if the main window were closed: the records are saved.
+            if (form1_->loaded()) {
+                form1_->unload();
+            }
+            return;
+        case Event::Kind::click:
+        case Event::Kind::check_changed:
+            if (const auto found = controls_.find(event.control); found != controls_.end()) {
+                Control& control = *found->second;
+                const auto window = windows_.find(event.window);
+                Form* form = window != windows_.end() ? window->second : nullptr;
+                if (form == nullptr) {
+                    return;
+                }
+                if (event.kind == Event::Kind::click) {
+                    form->on_click(control);
+                } else {
+                    form->on_check_changed(control, event.value);
+                }
+            }
+            return;
+        case Event::Kind::close_box:
+        case Event::Kind::state_changed:
+        case Event::Kind::mouse_move:
+            break;
+    }
+    const auto found = windows_.find(event.window);
+    if (found == windows_.end()) {
+        return;
+    }
+    Form& form = *found->second;
+    if (event.kind == Event::Kind::close_box) {
+        form.on_close_box();
+    } else if (event.kind == Event::Kind::state_changed) {
+        form.on_user_state(static_cast<platform::WindowState>(event.value));
+    } else {
+        form.on_mouse_move(event.x, event.y);
+    }
+}
+
+void Application::dispatch_timer(Timer& timer) {
+    if (timer.running_ || timer.asleep_) {
+        return;  // a timer never re-enters its own handler
+    }
+    timer.running_ = true;
+    struct Done {
+        Timer& timer;
+        ~Done() { timer.running_ = false; }
+    } done{timer};
+    timer.form_.on_timer(timer);
+}
+
+void Application::register_window(platform::WindowId id, Form* form) {
+    windows_[id] = form;
+}
+void Application::unregister_window(platform::WindowId id) {
+    windows_.erase(id);
+}
+void Application::register_control(platform::ControlId id, Control* control) {
+    controls_[id] = control;
+}
+void Application::unregister_control(platform::ControlId id) {
+    controls_.erase(id);
+}
+void Application::register_timer(platform::TimerId id, Timer* timer) {
+    timers_[id] = timer;
+}
+void Application::unregister_timer(platform::TimerId id) {
+    timers_.erase(id);
+}
+
+int run_program(platform::Platform& platform) {
+    Application application(platform);
+    return application.run();
+}
+
+}  // namespace tarnlow

@@ -1,0 +1,195 @@
+// The form runtime: window objects that own their controls, public values and handlers, and
+// keep what they show so that nothing unchanged is sent down to the platform again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tarnlow {
+
+class Application;
+class Form;
+
+// A control as the program sees it: its design place, what it shows now, and its native id
+// while the form is loaded. Positions and sizes are in the form's own units.
+class Control {
+  public:
+    Control(Form& form, std::string name, platform::ControlKind kind, Control* container,
+            platform::Rect design_twips, std::string caption, int tab_index = -1);
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& name() const { return name_; }
+    platform::ControlKind kind() const { return kind_; }
+    Control* container() const { return container_; }
+    platform::ControlId id() const { return id_; }
+    int tab_index() const { return tab_index_; }
+
+    double Left() const { return bounds_.left; }
+    double Top() const { return bounds_.top; }
+    double Width() const { return bounds_.width; }
+    double Height() const { return bounds_.height; }
+    void set_top(double top);
+
+    const std::string& caption() const { return caption_; }
+    void set_caption(std::string_view caption);
+
+    // Check boxes: 0 unchecked, 1 checked, 2 grey.
+    int value() const { return value_; }
+    void set_value(int value);
+
+    // List boxes.
+    const std::vector<std::string>& lines() const { return lines_; }
+    void add_item(std::string line);
+
+    // Labels: centre the text. Pictures: what they show.
+    void set_centred(bool centred) { centred_ = centred; }
+    void set_picture(platform::IconId picture) { picture_ = picture; }
+
+    // Repaints the control now.
+    void refresh();
+
+  private:
+    friend class Form;
+    void create();
+    void forget();
+    platform::Rect twips_bounds() const;
+
+    Form& form_;
+    std::string name_;
+    platform::ControlKind kind_;
+    Control* container_;
+    platform::Rect design_twips_;
+    std::string design_caption_;
+    int tab_index_;
+    bool centred_ = false;
+    platform::IconId picture_ = platform::IconId::program;
+
+    platform::ControlId id_ = platform::ControlId::none;
+    platform::Rect bounds_;
+    std::string caption_;
+    int value_ = 0;
+    std::vector<std::string> lines_;
+};
+
+// A timer of a form: it runs from the form's load to its unload.
+class Timer {
+  public:
+    Timer(Form& form, std::string name, int interval_ms);
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    const std::string& name() const { return name_; }
+    platform::TimerId id() const { return id_; }
+    // A sleeping timer delivers no ticks; woken, it ticks on its own grid again.
+    void set_asleep(bool asleep);
+    bool asleep() const { return asleep_; }
+
+  private:
+    friend class Form;
+    friend class Application;
+    void create();
+    void forget();
+
+    Form& form_;
+    std::string name_;
+    int interval_ms_;
+    platform::TimerId id_ = platform::TimerId::none;
+    bool asleep_ = false;
+    bool running_ = false;  // a tick while the handler still runs is dropped
+};
+
+class Form {
+  public:
+    Form(Application& app, std::string name);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    const std::string& name() const { return name_; }
+    bool loaded() const { return window_ != platform::WindowId::none; }
+    platform::WindowId window() const { return window_; }
+
+    // Creates the window, its controls and timers, and runs the load handler. A form that is
+    // already loaded is left as it is.
+    void load();
+    // Runs the unload handler, then destroys the window.
+    void unload();
+    // Loads if needed and makes the window visible; its first display runs the resize handler.
+    void show();
+    // The same, modally: returns once the form has been unloaded.
+    void show_modal();
+
+    const std::string& caption() const { return caption_; }
+    void set_caption(std::string_view caption);
+
+    // Outer place and size of the window, in twips. A change of size runs the resize handler.
+    double Left() const { return bounds_.left; }
+    double Top() const { return bounds_.top; }
+    double Width() const { return bounds_.width; }
+    double Height() const { return bounds_.height; }
+    void move(double left, double top);
+    void set_height(double height);
+
+    platform::WindowState window_state() const { return state_; }
+    // Applies the state at once and runs the resize handler.
+    void set_window_state(platform::WindowState state);
+
+    bool visible() const { return visible_; }
+    void set_visible(bool visible);
+
+    platform::IconId icon() const { return icon_; }
+    void set_icon(platform::IconId icon);
+
+    // Repaints the window now.
+    void refresh();
+
+    std::uint32_t native_handle();
+
+    const std::vector<Control*>& controls() const { return controls_; }
+    Control* find_control(std::string_view name) const;
+
+    // Events from the platform, routed by the application.
+    virtual void on_click(Control& control);
+    virtual void on_check_changed(Control& control, int value);
+    virtual void on_close_box();
+    virtual void on_user_state(platform::WindowState state);
+    virtual void on_mouse_move(double x, double y);
+    virtual void on_timer(Timer& timer);
+
+  protected:
+    // The window's design: caption, place, border, boxes and icon.
+    virtual platform::WindowSpec design() const = 0;
+    // Twips per unit of the form's controls: 1 for twips; the main window measures in pixels.
+    virtual double twips_per_unit() const { return 1; }
+    virtual void Form_Load() {}
+    virtual void Form_Unload() {}
+    virtual void Form_Resize() {}
+
+    Application& app() const { return app_; }
+    platform::Platform& platform() const;
+
+  private:
+    friend class Control;
+    friend class Timer;
+
+    Application& app_;
+    std::string name_;
+    std::vector<Control*> controls_;  // in creation order: later ones lie above earlier ones
+    std::vector<Timer*> timers_;
+
+    platform::WindowId window_ = platform::WindowId::none;
+    std::string caption_;
+    platform::Rect bounds_;
+    platform::WindowState state_ = platform::WindowState::normal;
+    bool visible_ = false;
+    bool displayed_ = false;
+    platform::IconId icon_ = platform::IconId::program;
+};
+
+}  // namespace tarnlow

@@ -1,0 +1,174 @@
+#include "windows/main_window.h"
+
+#include "monitor/marquee.h"
+#include "settings/setup_dialog.h"
+#include "windows/about_window.h"
+#include "windows/application.h"
+
+namespace tarnlow {
+
+using platform::ControlKind;
+
+namespace {
+
+constexpr double collapsed_height = 1320;  // twips
+constexpr double expanded_height = 1935;   // twips
+constexpr int panel_out = 56;              // Frame1's top when the panel is out, pixels
+constexpr int panel_step_pixels = 4;
+
+}  // namespace
+
+Form1::Form1(Application& app)
+    : Form(app, "Form1"),
+      Command4(*this, "Command4", ControlKind::button, nullptr, {1680, 480, 255, 195}, "", 0),
+      Frame1(*this, "Frame1", ControlKind::frame, nullptr, {0, 840, 3975, 615}, ""),
+      Command2(*this, "Command2", ControlKind::button, &Frame1, {120, 240, 975, 255}, "Setup", 1),
+      Command3(*this, "Command3", ControlKind::button, &Frame1, {1200, 240, 975, 255}, "Reset", 2),
+      Command1(*this, "Command1", ControlKind::button, &Frame1, {3480, 240, 375, 255}, "?", 3),
+      Frame2(*this, "Frame2", ControlKind::frame, nullptr, {0, 0, 3975, 855}, ""),
+      Label1(*this, "Label1", ControlKind::label, &Frame2, {120, 240, 3645, 255}, ""),
+      Label2(*this, "Label2", ControlKind::label, &Frame2, {120, 480, 3615, 255}, ""),
+      Timer1(*this, "Timer1", 500),
+      Timer2(*this, "Timer2", 100) {
+    Label1.set_centred(true);
+    Label2.set_centred(true);
+    Timer2.set_asleep(true);  // the ticker option starts off
+}
+
+platform::WindowSpec Form1::design() const {
+    platform::WindowSpec spec;
+    spec.name = "Form1";
+    spec.caption = "Quorvane Tarnlow 1.30";
+    spec.bounds = {1365, 2190, 3990, 1530};
+    spec.close_box = true;
+    spec.minimize_box = true;
+    spec.maximize_box = false;
+    spec.in_taskbar = true;
+    spec.icon = platform::IconId::program;
+    return spec;
+}
+
+double Form1::twips_per_unit() const {
+    return platform().screen().twips_per_pixel_x;
+}
+
+void Form1::set_marqueeOn(const MbValue& value) {
+    marqueeOn_ = value;
+    Timer2.set_asleep(value.number() != 1);
+}
+
+const MbValue* Form1::value(std::string_view name) const {
+    if (name == "SwapSize")
+        return &figures.SwapSize;
+    if (name == "minSize")
+        return &figures.minSize;
+    if (name == "maxSize")
+        return &figures.maxSize;
+    if (name == "absminSize")
+        return &figures.absminSize;
+    if (name == "absmaxSize")
+        return &figures.absmaxSize;
+    if (name == "marqueeOn")
+        return &marqueeOn_;
+    if (name == "IconMode")
+        return &IconMode;
+    if (name == "X")
+        return &X;
+    return nullptr;
+}
+
+void Form1::Form_Load() {
+    set_height(collapsed_height);
+    refresh();
+    Frame1.set_top(0);
+    register_tray();
+    figures.minSize = MbValue::int32(100000);
+    figures.maxSize = MbValue::int16(0);
+    figures.absminSize = MbValue::int32(100000);
+    figures.absmaxSize = MbValue::int16(0);
+    IconMode = MbValue::int16(0);
+    set_marqueeOn(MbValue::int16(0));
+    load_settings();
+}
+
+void Form1::Form_Unload() {
+    save_settings();
+    remove_tray_icon();
+    platform().end_program();
+}
+
+void Form1::on_timer(Timer& timer) {
+    if (&timer == &Timer1) {
+        Timer1_Timer();
+    } else if (&timer == &Timer2) {
+        Timer2_Timer();
+    }
+}
+
+void Form1::Timer1_Timer() {
+    figures.SwapSize = MbValue::real(swap_size_mb(platform().memory_status()));
+    platform().yield();
+    update_run_figures(figures);
+    const std::string& caption = texts_.caption(figures.SwapSize);
+    if (marqueeOn_.number() == 0) {
+        set_caption(caption);
+        refresh();
+    }
+    if (window_state() == platform::WindowState::minimized) {
+        refresh_tray(caption);
+    }
+    update_records(figures);
+    Label1.set_caption(texts_.run_line(figures.minSize, figures.maxSize));
+    Label2.set_caption(texts_.record_line(figures.absminSize, figures.absmaxSize));
+}
+
+void Form1::Timer2_Timer() {
+    if (marqueeOn_.number() != 1) {
+        return;
+    }
+    const std::string text = ticker_text(figures);
+    platform().yield();
+    set_caption(rotate_left(text, X));
+    X = next_offset(X, text.size());
+}
+
+void Form1::on_click(Control& control) {
+    if (&control == &Frame2) {
+        Frame2_Click();
+    } else if (&control == &Frame1) {
+        Frame1_Click();
+    } else if (&control == &Command1) {
+        app().form3().show_modal();
+    } else if (&control == &Command2) {
+        app().form2().show_modal();
+    } else if (&control == &Command3) {
+        Command3_Click();
+    }
+}
+
+void Form1::panel_step(int t) {
+    Frame1.set_top(t);
+    set_height((expanded_height - collapsed_height) * (t / static_cast<double>(panel_out)) +
+               collapsed_height);
+    Frame1.refresh();
+}
+
+void Form1::Frame2_Click() {
+    if (Frame1.Top() < panel_out) {
+        for (int t = 0; t <= panel_out; t += panel_step_pixels) {
+            panel_step(t);
+        }
+    }
+}
+
+void Form1::Frame1_Click() {
+    for (int t = panel_out; t >= 0; t -= panel_step_pixels) {
+        panel_step(t);
+    }
+}
+
+void Form1::Command3_Click() {
+    reset(figures);
+}
+
+}  // namespace tarnlow

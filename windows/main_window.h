@@ -1,0 +1,92 @@
+// Form1: the start-up window. A top panel with the two status lines, a button panel that
+// slides out from under it, the two timers, and the monitor's public values.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "monitor/mb_value.h"
+#include "monitor/sampler.h"
+#include "tray/tray_icon_host.h"
+#include "windows/form.h"
+
+namespace tarnlow {
+
+class Form1 final : public Form, public TrayIconOwner {
+  public:
+    explicit Form1(Application& app);
+
+    // --- Public values ---------------------------------------------------------------------
+    // The figures SwapSize, minSize, maxSize, absminSize and absmaxSize.
+    Figures figures;
+    MbValue IconMode;  // 1: minimize to the tray
+    MbValue X;         // the ticker's offset
+
+    // The ticker option. Kept behind a setter because the ticker's timer sleeps while the
+    // option is off, so an idle monitor is not woken ten times a second for nothing.
+    const MbValue& marqueeOn() const { return marqueeOn_; }
+    void set_marqueeOn(const MbValue& value);
+
+    // A public value by its name ("SwapSize", "X", ...), for inspection; nullptr if unknown.
+    const MbValue* value(std::string_view name) const;
+
+    // --- Controls, back to front -------------------------------------------------------------
+    Control Command4;
+    Control Frame1;
+    Control Command2;
+    Control Command3;
+    Control Command1;
+    Control Frame2;
+    Control Label1;
+    Control Label2;
+    Timer Timer1;
+    Timer Timer2;
+
+    // The hidden menu whose items pop up from the tray icon.
+    struct MenuItem {
+        std::string_view name;
+        std::string_view caption;
+    };
+    static constexpr MenuItem TrayMenu[] = {
+        {"About", "&About"}, {"Dash1", "-"}, {"Restore", "&Restore"}, {"Close", "&Close"}};
+
+    // Called by the tray host for the icon's mouse codes 513 ... 518.
+    void TrayIconCallback(std::int32_t msg) override;
+
+    void on_click(Control& control) override;
+    void on_timer(Timer& timer) override;
+
+  protected:
+    platform::WindowSpec design() const override;
+    double twips_per_unit() const override;
+    void Form_Load() override;
+    void Form_Unload() override;
+    void Form_Resize() override;
+
+  private:
+    // The sampling step, twice a second.
+    void Timer1_Timer();
+    // The ticker, ten times a second while the option is on.
+    void Timer2_Timer();
+    // The panel's slide: Frame1 at `t` pixels, the window's height in step.
+    void panel_step(int t);
+    void Frame2_Click();
+    void Frame1_Click();
+    void Command3_Click();
+
+    // Settings file: read at load, written at unload.
+    void load_settings();
+    void save_settings();
+
+    // The tray side of the window.
+    void register_tray();
+    void refresh_tray(const std::string& tooltip);
+    void remove_tray_icon();
+    void TrayMenu_Click(std::string_view item);
+    void restore_from_menu();
+
+    MbValue marqueeOn_;
+    FigureTexts texts_;
+};
+
+}  // namespace tarnlow
