@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFont>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -35,6 +36,17 @@ QString to_qstring(std::string_view text) {
 
 std::size_t icon_index(platform::IconId icon) {
     return static_cast<std::size_t>(icon) % 3;
+}
+
+// The program's windows are laid out, to the twip, for the original system's 8-point dialog
+// font, whose widths are Arial's. Asking for Arial gets a metric-compatible face where the
+// desktop has one (fontconfig maps it to Liberation Sans or Arimo), the desktop's sans serif
+// otherwise; either way the captions stay inside their controls as designed.
+QFont layout_font() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8);
+    return font;
 }
 
 }  // namespace
@@ -120,6 +132,7 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& spec) {
     auto window = std::make_unique<Window>(spec, units_, assumed_frame_);
     WindowWidget& widget = window->widget();
     widget.setWindowIcon(icon(spec.icon));
+    widget.setFont(layout_font());
     widget.on_close_box = [this, id] {
         Event event;
         event.kind = Event::Kind::close_box;

@@ -48,6 +48,8 @@ Qt::WindowFlags window_flags(const platform::WindowSpec& spec) {
     }
     // A window kept off the taskbar is a dialog: desktops leave transient dialogs out of it.
     Qt::WindowFlags flags = spec.in_taskbar ? Qt::Window : Qt::Dialog;
+    // The buttons are asked for by these hints. Openbox draws its theme's buttons whatever the
+    // hints say; there a fixed size disables maximizing all the same.
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (spec.close_box) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
