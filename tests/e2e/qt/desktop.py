@@ -206,11 +206,40 @@ class Desktop:
                 return (x, y, width, height)
         return None
 
-    def tooltip(self, class_name):
-        """A mapped tooltip window of `class_name`: its bounds, or None."""
+    def windows_of_type(self, class_name, window_type):
+        """The mapped windows of `class_name` with that _NET_WM_WINDOW_TYPE ("TOOLTIP"): their
+        bounds."""
+        found = []
         for window in self.x("xdotool", "search", "--onlyvisible", "--class", class_name).split():
-            if "_NET_WM_WINDOW_TYPE_TOOLTIP" in self.property(window, "_NET_WM_WINDOW_TYPE"):
+            types = self.property(window, "_NET_WM_WINDOW_TYPE")
+            if f"_NET_WM_WINDOW_TYPE_{window_type}" in types:
                 client = self.client(int(window))
                 if client and client["viewable"]:
-                    return (client["x"], client["y"], client["width"], client["height"])
-        return None
+                    found.append((client["x"], client["y"], client["width"], client["height"]))
+        return found
+
+    def popups(self, class_name):
+        """The mapped pop-up windows (menus) of `class_name`: override-redirect windows that are
+        neither tooltips nor tray icons. Qt marks its menus no more closely than that."""
+        found = []
+        panel = self.client(self.panel) if getattr(self, "panel", None) else None
+        for window in self.x("xdotool", "search", "--onlyvisible", "--class", class_name).split():
+            info = self.x("xwininfo", "-id", window)
+            if "Override Redirect State: yes" not in info or "IsViewable" not in info:
+                continue
+            if "_NET_WM_WINDOW_TYPE_TOOLTIP" in self.property(window, "_NET_WM_WINDOW_TYPE"):
+                continue
+            client = self.client(int(window))
+            in_panel = panel is not None and (
+                panel["x"] <= client["x"] and
+                client["x"] + client["width"] <= panel["x"] + panel["width"] and
+                panel["y"] <= client["y"] and
+                client["y"] + client["height"] <= panel["y"] + panel["height"])
+            if not in_panel:
+                found.append((client["x"], client["y"], client["width"], client["height"]))
+        return found
+
+    def tooltip(self, class_name):
+        """A mapped tooltip window of `class_name`: its bounds, or None."""
+        tips = self.windows_of_type(class_name, "TOOLTIP")
+        return tips[0] if tips else None

@@ -141,6 +141,24 @@ def session(program, screenshot):
         tip = wait_for("hovering over the icon shows its tooltip", lambda: desk.tooltip(CLASS),
                        timeout=10)
         print(f"...  tooltip at {tip}", flush=True)
+
+        # The right button: the program's own menu, once; About from it while the window
+        # stays in the tray.
+        desk.click_at(x + width // 2, y + height // 2, button=3)
+        wait_for("a right click on the icon opens the tray menu",
+                 lambda: desk.popups(CLASS))
+        time.sleep(0.5)
+        menus = desk.popups(CLASS)
+        check(len(menus) == 1, f"exactly one menu is shown: {menus}")
+        desk.x("xdotool", "key", "a")
+        about = wait_for('"About" from it opens "About Tarnlow"',
+                         lambda: desk.window_by_name("^About Tarnlow$"))
+        check(not desk.client(window)["viewable"] and desk.tray_icon(CLASS) is not None,
+              "the main window stays in the tray meanwhile")
+        centred(desk, about, "About Tarnlow")
+        desk.x("wmctrl", "-i", "-c", hex(about))
+        wait_for("About closes", lambda: desk.window_by_name("^About Tarnlow$") is None)
+
         desk.click_at(x + width // 2, y + height // 2)
         wait_for("a click on the icon brings the window back",
                  lambda: desk.client(window)["viewable"])
