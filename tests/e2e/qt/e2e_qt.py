@@ -165,7 +165,8 @@ def session(program, screenshot):
         wait_for("a click on the icon brings the window back",
                  lambda: desk.client(window)["viewable"])
         wait_for("and the icon goes", lambda: desk.tray_icon(CLASS) is None)
-        check(desk.title(window) == swap_caption(), "the caption still shows the figure")
+        wait_for("the caption still shows the figure",
+                 lambda: desk.title(window) == swap_caption(), timeout=5)
 
         desk.x("wmctrl", "-i", "-c", hex(window))
         wait_exit(process, "`wmctrl -c` closes the program as its close box does")
