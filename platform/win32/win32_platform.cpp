@@ -218,6 +218,9 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
     if (focusable && spec.tab_index >= 0) {
         target->add_tab_stop(spec.tab_index, hwnd);
     }
+    if (parent == target->hwnd()) {
+        target->fit_controls();
+    }
     return id;
 }
 
@@ -230,6 +233,12 @@ void Win32Platform::set_control_caption(ControlId control, std::string_view capt
 void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
     if (Control* target = find(control)) {
         win32::set_control_bounds(target->hwnd, bounds, units_);
+        // A control inside a frame is clipped by its frame; only the window's own controls
+        // decide the window's size.
+        if (Window* window = find(target->window);
+            window != nullptr && GetParent(target->hwnd) == window->hwnd()) {
+            window->fit_controls();
+        }
     }
 }
 

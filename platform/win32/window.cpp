@@ -60,6 +60,7 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
     : events_(events),
       id_(id),
       units_(units),
+      bounds_(spec.bounds),
       close_box_(spec.close_box),
       taskbar_created_(taskbar_created_message()) {
     DWORD style = WS_CLIPCHILDREN;
@@ -110,10 +111,40 @@ void Window::set_caption(std::string_view caption) {
 }
 
 void Window::set_bounds(const platform::Rect& bounds) {
-    const int left = units_.to_pixels_x(bounds.left);
-    const int top = units_.to_pixels_y(bounds.top);
-    const int width = units_.to_pixels_x(bounds.width);
-    const int height = units_.to_pixels_y(bounds.height);
+    bounds_ = bounds;
+    apply_bounds();
+}
+
+void Window::fit_controls() {
+    SIZE needed{0, 0};
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        GetWindowRect(child, &place);
+        MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&place), 2);
+        needed.cx = std::max(needed.cx, place.right);
+        needed.cy = std::max(needed.cy, place.bottom);
+    }
+    if (needed.cx != needed_.cx || needed.cy != needed_.cy) {
+        needed_ = needed;
+        apply_bounds();
+    }
+}
+
+void Window::apply_bounds() {
+    const int left = units_.to_pixels_x(bounds_.left);
+    const int top = units_.to_pixels_y(bounds_.top);
+    int width = units_.to_pixels_x(bounds_.width);
+    int height = units_.to_pixels_y(bounds_.height);
+    // The program's outer bounds are kept unless the client area inside this system's caption
+    // and frame would be too small for the controls: then the window grows right and down just
+    // enough to hold them, never below the program's size. (The program's figures assume a
+    // thinner frame and caption than most systems draw.)
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
+    width = std::max<int>(width, needed_.cx + frame.right - frame.left);
+    height = std::max<int>(height, needed_.cy + frame.bottom - frame.top);
     if (IsIconic(hwnd_) || IsZoomed(hwnd_)) {
         // An iconic or maximized window keeps its restored place in its placement record.
         WINDOWPLACEMENT placement{};
@@ -125,6 +156,12 @@ void Window::set_bounds(const platform::Rect& bounds) {
         applying_state_ = true;
         SetWindowPlacement(hwnd_, &placement);
         applying_state_ = false;
+        return;
+    }
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    if (now.left == left && now.top == top && now.right - now.left == width &&
+        now.bottom - now.top == height) {
         return;
     }
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -76,7 +76,10 @@ class Window {
     platform::WindowId id() const { return id_; }
 
     void set_caption(std::string_view caption);
+    // The program's outer bounds, grown where the client area would cut off its controls.
     void set_bounds(const platform::Rect& bounds);
+    // Measures the top-level controls again after one of them was created or moved.
+    void fit_controls();
     void set_visible(bool visible);
     void set_state(platform::WindowState state);
     void set_icons(HICON big, HICON small);
@@ -91,6 +94,7 @@ class Window {
 
   private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void apply_bounds();
     void focus_first();
     bool owns_focus_target(HWND control) const;
 
@@ -98,6 +102,9 @@ class Window {
     platform::WindowId id_;
     const Units& units_;
     HWND hwnd_ = nullptr;
+    platform::Rect bounds_;
+    // The client area the top-level controls need: their largest right and bottom edges.
+    SIZE needed_{0, 0};
     bool close_box_ = true;
     UINT taskbar_created_ = 0;
     platform::WindowState state_ = platform::WindowState::normal;

@@ -4,7 +4,7 @@ XEmbed tray, driven the way a person would: by window titles, clicks and keys.
 
     wine_e2e.py TEST TARNLOW_EXE MEMINFO_EXE
 
-TEST is one of: first_run, end_session, shell_restart. Each run gets a fresh X server, a fresh
+TEST is one of: first_run, end_session, shell_restart, window_layout. Each run gets a fresh X server, a fresh
 32-bit Wine prefix and a fresh working directory, and takes everything down again at the end.
 """
 
@@ -201,6 +201,32 @@ class Program:
         return self.desktop.window(r"^ [0-9.]+ Mb$", timeout)
 
 
+def native_rect(desktop, meminfo, window_class, text=None):
+    """A window's outer and client rectangles, or a control's rectangle (found by its text),
+    on the screen as the system has them: (left, top, right, bottom) each."""
+    command = ["wine", meminfo, "rect", window_class] + ([text] if text is not None else [])
+    result = desktop.run(command)
+    if result.returncode != 0:
+        raise Failure(f"meminfo rect {window_class} {text or ''} failed: {result.stderr}")
+    values = [int(field) for field in result.stdout.split()]
+    if text is not None:
+        return tuple(values)
+    return tuple(values[:4]), tuple(values[4:])
+
+
+def contains(outer, inner):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and inner[2] <= outer[2]
+            and inner[3] <= outer[3])
+
+
+def size(rect):
+    return rect[2] - rect[0], rect[3] - rect[1]
+
+
+def click_centre(desktop, rect):
+    desktop.click((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
+
+
 def write_settings(directory, lines):
     with open(os.path.join(directory, "tarnlow.ini"), "wb") as file:
         file.write(b"".join(line.encode() + b"\r\n" for line in lines))
@@ -326,7 +352,61 @@ def shell_restart(desktop, exe, meminfo, directory):
     program.main_window()
 
 
-TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart}
+def pixels(twips):
+    return round(twips / TWIPS_PER_PIXEL)
+
+
+def window_layout(desktop, exe, meminfo, directory):
+    """Each window keeps the program's outer size, except that a dialog whose client area
+    would cut off its controls inside this system's caption and frame grows just enough to
+    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown."""
+    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 0 ", " 0 "])
+    program = Program(desktop, exe, directory)
+    main = program.main_window(START_TIMEOUT)
+
+    # The main window's controls fit its outer heights (collapsed and with the panel out).
+    outer, client = native_rect(desktop, meminfo, "TarnlowForm1")
+    if size(outer)[1] != pixels(1320):
+        raise Failure(f"main window {size(outer)} px, not {pixels(1320)} px high")
+    left, top, width, height = desktop.geometry(main)
+    desktop.click(left + 4, top + 4)  # the top panel's frame, beside its labels
+    poll("the panel to slide out",
+         lambda: size(native_rect(desktop, meminfo, "TarnlowForm1")[0])[1] == pixels(1935))
+    print(f"main window: {size(outer)} px collapsed, "
+          f"{size(native_rect(desktop, meminfo, 'TarnlowForm1')[0])} px with the panel out")
+
+    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm1", "?"))
+    about = desktop.window(r"^About Tarnlow$")
+    outer, client = native_rect(desktop, meminfo, "TarnlowForm3")
+    okay = native_rect(desktop, meminfo, "TarnlowForm3", "Okay")
+    print(f"About: outer {size(outer)} px, client {size(client)} px")
+    if size(outer)[0] < pixels(4350) or size(outer)[1] < pixels(3645):
+        raise Failure(f"About {size(outer)} px is smaller than the program made it")
+    left, top, width, height = desktop.geometry(about)
+    if not contains(client, okay) or not contains((left, top, left + width, top + height), okay):
+        raise Failure(f"About's Okay {okay} lies outside its client area {client}")
+    click_centre(desktop, okay)
+    poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
+
+    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm1", "Setup"))
+    setup = desktop.window(r"^Setup$")
+    outer, client = native_rect(desktop, meminfo, "TarnlowForm2")
+    check = native_rect(desktop, meminfo, "TarnlowForm2", "Minimize to System Tray")
+    print(f"Setup: outer {size(outer)} px, client {size(client)} px")
+    if size(outer)[0] < pixels(3825) or size(outer)[1] < pixels(1065):
+        raise Failure(f"Setup {size(outer)} px is smaller than the program made it")
+    left, top, width, height = desktop.geometry(setup)
+    if not contains(client, check) or not contains((left, top, left + width, top + height), check):
+        raise Failure(f"Setup's second check box {check} lies outside its client area {client}")
+    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm2", "Cancel"))
+    poll("Setup to close", lambda: not desktop.windows(r"^Setup$"))
+
+    desktop.run(["wmctrl", "-i", "-c", hex(program.main_window())])
+    program.wait_exit()
+
+
+TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,
+         "window_layout": window_layout}
 
 
 def main():

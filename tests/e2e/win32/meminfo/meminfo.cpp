@@ -4,6 +4,10 @@
 //                             64-bit figures of GlobalMemoryStatusEx
 //   meminfo restart-shell C   does to the icon of the window of class C what a restarting
 //                             shell does: the icon goes, then "TaskbarCreated" is broadcast
+//   meminfo rect C            prints the outer and the client rectangle of the window of class
+//                             C on the screen: "<left> <top> <right> <bottom>" each, one line
+//   meminfo rect C TEXT       prints the rectangle on the screen of the control with the text
+//                             TEXT anywhere inside that window
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,6 +44,55 @@ int restart_shell(const char* window_class) {
     return 0;
 }
 
+struct ChildSearch {
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK match_child(HWND child, LPARAM parameter) {
+    auto* search = reinterpret_cast<ChildSearch*>(parameter);
+    char text[256];
+    GetWindowTextA(child, text, sizeof text);
+    if (std::strcmp(text, search->text) == 0) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void print_rect(const RECT& rect) {
+    std::printf("%ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+}
+
+int print_rect(const char* window_class, const char* control_text) {
+    HWND window = FindWindowA(window_class, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no window of class %s\n", window_class);
+        return 1;
+    }
+    RECT rect{};
+    if (control_text != nullptr) {
+        ChildSearch search{control_text, nullptr};
+        EnumChildWindows(window, &match_child, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) {
+            std::fprintf(stderr, "no control %s in %s\n", control_text, window_class);
+            return 1;
+        }
+        GetWindowRect(search.found, &rect);
+        print_rect(rect);
+        std::printf("\n");
+        return 0;
+    }
+    GetWindowRect(window, &rect);
+    print_rect(rect);
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    std::printf(" ");
+    print_rect(rect);
+    std::printf("\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +102,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "restart-shell") == 0) {
         return restart_shell(argv[2]);
     }
-    std::fprintf(stderr, "usage: meminfo [restart-shell WINDOW-CLASS]\n");
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "rect") == 0) {
+        return print_rect(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
+    std::fprintf(stderr,
+                 "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT]]\n");
     return 2;
 }
