@@ -1,5 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -20,6 +21,15 @@ using platform::WindowId;
 
 std::uint32_t handle_value(const void* handle) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+// The entry of a table kept in order of its ids (ids only grow), or the table's end.
+template <typename Table, typename Id>
+auto find_entry(Table& table, Id id) {
+    const auto place =
+        std::lower_bound(table.begin(), table.end(), id,
+                         [](const auto& entry, Id wanted) { return entry.id < wanted; });
+    return place != table.end() && place->id == id ? place : table.end();
 }
 
 std::size_t icon_index(IconId icon) {
@@ -49,9 +59,7 @@ Win32Platform::Win32Platform(HINSTANCE instance)
 
 Win32Platform::~Win32Platform() {
     ending_ = true;
-    timers_.clear();
-    controls_.clear();
-    windows_.clear();
+    destroy_all();
 }
 
 void Win32Platform::set_event_sink(platform::EventSink* sink) {
@@ -79,23 +87,24 @@ WindowId Win32Platform::create_window(const platform::WindowSpec& spec) {
     if (spec.in_taskbar && find(taskbar_window_) == nullptr) {
         taskbar_window_ = id;
     }
-    windows_.emplace(static_cast<std::uint32_t>(id), std::move(window));
+    windows_.push_back(std::move(window));
     return id;
 }
 
 void Win32Platform::destroy_window(WindowId window) {
-    const auto found = windows_.find(static_cast<std::uint32_t>(window));
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                    [window](const auto& entry) { return entry->id() == window; });
     if (found == windows_.end()) {
         return;
     }
     // Enable the windows a modal wait disabled before this one goes, so that activation
     // passes back to them rather than to another program's window.
     release_modal(window);
-    std::erase_if(timers_, [window](const auto& entry) { return entry.second.owner == window; });
-    std::erase_if(controls_, [window](const auto& entry) { return entry.second.window == window; });
+    std::erase_if(timers_, [window](const auto& entry) { return entry.owner == window; });
+    std::erase_if(controls_, [window](const auto& entry) { return entry.window == window; });
     // Taken out of the table before it is destroyed: destruction sends messages that may look
     // the window up.
-    std::unique_ptr<Window> gone = std::move(found->second);
+    std::unique_ptr<Window> gone = std::move(*found);
     windows_.erase(found);
     gone.reset();
 }
@@ -153,7 +162,7 @@ void Win32Platform::run_modal(WindowId window) {
         return;
     }
     Modal modal{window, {}};
-    for (const auto& [key, other] : windows_) {
+    for (const auto& other : windows_) {
         if (other->id() != window && IsWindowEnabled(other->hwnd()) != 0) {
             EnableWindow(other->hwnd(), FALSE);
             modal.disabled.push_back(other->id());
@@ -211,7 +220,7 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
     if (hwnd == nullptr) {
         fail("Could not create the control " + spec.name + ".");
     }
-    controls_.emplace(static_cast<std::uint32_t>(id), Control{window, spec.kind, hwnd});
+    controls_.push_back(Control{id, window, spec.kind, hwnd});
     const bool focusable = spec.kind == ControlKind::button ||
                            spec.kind == ControlKind::check_box ||
                            spec.kind == ControlKind::list_box;
@@ -265,20 +274,23 @@ TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
     }
     const TimerId id{next_timer_++};
     // The native timer's id on its window is the program's timer id.
-    timers_.emplace(static_cast<std::uint32_t>(id),
-                    TimerEntry{owner, std::make_unique<Timer>(
-                                          target->hwnd(), static_cast<UINT_PTR>(id), interval_ms)});
+    timers_.push_back(TimerEntry{
+        id, owner,
+        std::make_unique<Timer>(target->hwnd(), static_cast<UINT_PTR>(id), interval_ms)});
     return id;
 }
 
 void Win32Platform::destroy_timer(TimerId timer) {
-    timers_.erase(static_cast<std::uint32_t>(timer));
+    const auto found = find_entry(timers_, timer);
+    if (found != timers_.end()) {
+        timers_.erase(found);
+    }
 }
 
 void Win32Platform::set_timer_asleep(TimerId timer, bool asleep) {
-    const auto found = timers_.find(static_cast<std::uint32_t>(timer));
+    const auto found = find_entry(timers_, timer);
     if (found != timers_.end()) {
-        found->second.timer->set_asleep(asleep);
+        found->timer->set_asleep(asleep);
     }
 }
 
@@ -314,10 +326,17 @@ void Win32Platform::end_program() {
     ending_ = true;
     tray_.remove();
     modals_.clear();
+    destroy_all();
+    ExitProcess(0);
+}
+
+void Win32Platform::destroy_all() {
     timers_.clear();
     controls_.clear();
+    // Out of the table first: destroying a window sends messages that may look windows up.
+    std::vector<std::unique_ptr<Window>> gone = std::move(windows_);
     windows_.clear();
-    ExitProcess(0);
+    gone.clear();
 }
 
 void Win32Platform::dispatch(MSG& message) {
@@ -437,12 +456,12 @@ void Win32Platform::on_mouse_move(Window& window, LPARAM position) {
 }
 
 void Win32Platform::on_timer(UINT_PTR native) {
-    const auto id = static_cast<std::uint32_t>(native);
-    const auto found = timers_.find(id);
+    const TimerId id{static_cast<std::uint32_t>(native)};
+    const auto found = find_entry(timers_, id);
     if (found == timers_.end()) {
         return;
     }
-    Timer& timer = *found->second.timer;
+    Timer& timer = *found->timer;
     // A tick that falls due while the same timer's handler runs (it yields) is dropped.
     if (!timer.take_tick() || timer.running) {
         return;
@@ -450,27 +469,27 @@ void Win32Platform::on_timer(UINT_PTR native) {
     timer.running = true;
     Event event;
     event.kind = Event::Kind::timer;
-    event.window = found->second.owner;
-    event.timer = TimerId{id};
+    event.window = found->owner;
+    event.timer = id;
     deliver(event);
     // The handler may have destroyed the timer or its window.
-    const auto again = timers_.find(id);
+    const auto again = find_entry(timers_, id);
     if (again != timers_.end()) {
-        again->second.timer->running = false;
+        again->timer->running = false;
     }
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {
-    const auto id = static_cast<std::uint32_t>(GetDlgCtrlID(hwnd));
-    const auto found = controls_.find(id);
-    if (found == controls_.end() || found->second.hwnd != hwnd || code != BN_CLICKED) {
+    const ControlId id{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))};
+    const Control* found = find(id);
+    if (found == nullptr || found->hwnd != hwnd || code != BN_CLICKED) {
         // Labels' STN_CLICKED (the same code) is swallowed below; nothing else is reported.
         return;
     }
     Event event;
-    event.window = found->second.window;
-    event.control = ControlId{id};
-    switch (found->second.kind) {
+    event.window = found->window;
+    event.control = id;
+    switch (found->kind) {
         case ControlKind::button:
             event.kind = Event::Kind::click;
             break;
@@ -514,12 +533,16 @@ void Win32Platform::on_taskbar_created(HWND receiver) {
 // -- Look-ups ----------------------------------------------------------------------------------
 
 Window* Win32Platform::find(WindowId window) {
-    const auto found = windows_.find(static_cast<std::uint32_t>(window));
-    return found != windows_.end() ? found->second.get() : nullptr;
+    for (const auto& entry : windows_) {
+        if (entry->id() == window) {
+            return entry.get();
+        }
+    }
+    return nullptr;
 }
 
 Window* Win32Platform::find(HWND hwnd) {
-    for (const auto& [key, window] : windows_) {
+    for (const auto& window : windows_) {
         if (window->hwnd() == hwnd) {
             return window.get();
         }
@@ -528,8 +551,8 @@ Window* Win32Platform::find(HWND hwnd) {
 }
 
 Win32Platform::Control* Win32Platform::find(ControlId control) {
-    const auto found = controls_.find(static_cast<std::uint32_t>(control));
-    return found != controls_.end() ? &found->second : nullptr;
+    const auto found = find_entry(controls_, control);
+    return found != controls_.end() ? &*found : nullptr;
 }
 
 Win32Platform::Control* Win32Platform::find_control(HWND hwnd) {

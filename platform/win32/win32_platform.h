@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,11 +69,13 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
 
   private:
     struct Control {
+        platform::ControlId id = platform::ControlId::none;
         platform::WindowId window = platform::WindowId::none;
         platform::ControlKind kind = platform::ControlKind::label;
         HWND hwnd = nullptr;
     };
     struct TimerEntry {
+        platform::TimerId id = platform::TimerId::none;
         platform::WindowId owner = platform::WindowId::none;
         std::unique_ptr<Timer> timer;
     };
@@ -99,6 +100,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);
+    void destroy_all();
 
     Window* find(platform::WindowId window);
     Window* find(HWND hwnd);
@@ -118,9 +120,11 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     std::array<HICON, 3> big_icons_{};
     std::array<HICON, 3> small_icons_{};
 
-    std::map<std::uint32_t, std::unique_ptr<Window>> windows_;
-    std::map<std::uint32_t, Control> controls_;
-    std::map<std::uint32_t, TimerEntry> timers_;
+    // In order of creation, and so of their ids. A control's or timer's entry may move when
+    // another is added: no reference to one is held across a call into the program.
+    std::vector<std::unique_ptr<Window>> windows_;
+    std::vector<Control> controls_;
+    std::vector<TimerEntry> timers_;
     std::vector<Modal> modals_;
     // The window in the taskbar, which owns the dialogs and so keeps them off the taskbar.
     platform::WindowId taskbar_window_ = platform::WindowId::none;
