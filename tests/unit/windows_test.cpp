@@ -271,8 +271,8 @@ TEST_F(Windows, ThePanelSlidesThroughFifteenPositionsEachWay) {
     run.step([&] { ASSERT_TRUE(run.sim.click("Form1", "Frame2")); });
     run.step([&] {
         ASSERT_EQ(positions.size(), 15u);
-        for (int i = 0; i < 15; ++i) {
-            const double t = 4.0 * i;
+        for (std::size_t i = 0; i < 15; ++i) {
+            const double t = 4.0 * static_cast<double>(i);
             EXPECT_EQ(positions[i].frame1_top_pixels, t);
             EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
         }
@@ -283,8 +283,8 @@ TEST_F(Windows, ThePanelSlidesThroughFifteenPositionsEachWay) {
         EXPECT_TRUE(positions.empty());
         ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
         ASSERT_EQ(positions.size(), 15u);
-        for (int i = 0; i < 15; ++i) {
-            const double t = 56 - 4.0 * i;
+        for (std::size_t i = 0; i < 15; ++i) {
+            const double t = 56 - 4.0 * static_cast<double>(i);
             EXPECT_EQ(positions[i].frame1_top_pixels, t);
             EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
         }
