@@ -29,7 +29,29 @@ namespace {
 
 using tarnlow::MbValue;
 
+// Where the fuzzer was started, and the directory of the program's own tarnlow.ini.
+std::string home_directory;
+std::string work_directory;
+
+// The program's file lives in the work directory; libFuzzer's corpus and crash files, named
+// relative to where it was started, do not.
+class InWorkDirectory {
+  public:
+    InWorkDirectory() { change_directory(work_directory); }
+    ~InWorkDirectory() { change_directory(home_directory); }
+    InWorkDirectory(const InWorkDirectory&) = delete;
+    InWorkDirectory& operator=(const InWorkDirectory&) = delete;
+
+    static void change_directory(const std::string& path) {
+        if (::chdir(path.c_str()) != 0) {
+            std::perror(path.c_str());
+            std::abort();
+        }
+    }
+};
+
 [[noreturn]] void fail(const std::string& what, std::string_view input) {
+    InWorkDirectory::change_directory(home_directory);  // so the crash file lands there
     std::fprintf(stderr, "fuzz check failed: %s (input of %zu bytes)\n", what.c_str(),
                  input.size());
     std::abort();
@@ -213,6 +235,7 @@ std::string expected_start(const std::vector<std::string_view>& lines) {
 }
 
 void check_whole_start(std::string_view text, const std::vector<std::string_view>& lines) {
+    const InWorkDirectory in_work_directory;
     {
         std::ofstream file("tarnlow.ini", std::ios::binary | std::ios::trunc);
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -237,8 +260,6 @@ void check_whole_start(std::string_view text, const std::vector<std::string_view
     }
 }
 
-std::filesystem::path work_directory;
-
 void remove_work_directory() {
     std::error_code ignored_error;
     std::filesystem::remove_all(work_directory, ignored_error);
@@ -254,7 +275,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     }
     work_directory = pattern;
-    std::filesystem::current_path(work_directory);
+    home_directory = std::filesystem::current_path().string();
     std::atexit(remove_work_directory);
     return 0;
 }
