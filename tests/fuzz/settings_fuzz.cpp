@@ -268,8 +268,13 @@ void remove_work_directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The program reads tarnlow.ini in the current directory: give it one of its own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnlow-fuzz-XXXXXX").string();
+    // The program reads tarnlow.ini in the current directory: give it one of its own, in
+    // memory where there is a memory file system (a file is written for every input).
+    const bool in_memory =
+        std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm");
+    const std::filesystem::path base =
+        in_memory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "tarnlow-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
