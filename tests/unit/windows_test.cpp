@@ -315,5 +315,43 @@ TEST_F(Windows, TheTickerGoesOnWhenItsTextShrinksBelowTheOffset) {
     run.run();
 }
 
+TEST_F(Windows, TextsThatHaveNotChangedAreNotSentAgain) {
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    run.step([&] {
+        run.recorder.log.clear();
+        run.sim.advance(5000);  // ten samples of the same figure
+    });
+    run.run();
+    std::vector<std::string> texts;
+    for (const auto& entry : run.recorder.log) {
+        if (entry.rfind("caption ", 0) == 0 || entry.rfind("text ", 0) == 0) {
+            texts.push_back(entry);
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "caption Form1  11.7 Mb",
+                         "text Label1 Minimum Size:  11.7 Mb    Maximum Size:  11.7 Mb",
+                         "text Label2 Record Min:  3.2 Mb    Record Max:  48.5 Mb",
+                     }));
+}
+
+TEST_F(Windows, TheEndOfTheSessionSavesAndEndsAsTheCloseBoxDoes) {
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    run.step([&] { ASSERT_TRUE(run.sim.minimize("Form1")); });
+    run.step([&] {
+        platform::Event event;
+        event.kind = platform::Event::Kind::end_session;
+        run.app.on_event(event);
+    });
+    run.run();
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 1 \r\n 1 \r\n 0 \r\n");
+    EXPECT_TRUE(run.sim.tray_icons().empty());
+}
+
 }  // namespace
 }  // namespace tarnlow::testing
