@@ -120,7 +120,8 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
         return false;
     }
     const WindowId window = id_of(*target);
-    if (!takes_input(*target, window)) {
+    // A minimized window shows only its taskbar button: none of its controls can be clicked.
+    if (!takes_input(*target, window) || target->state == platform::WindowState::minimized) {
         return false;
     }
     for (const auto id : target->controls) {

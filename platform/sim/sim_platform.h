@@ -116,6 +116,8 @@ class SimPlatform final : public platform::Platform {
     // --- What the scenario does -----------------------------------------------------------------
     void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
     void set_notification_area(bool present) { notification_area_ = present; }
+    // The clock starts at 0 when the program starts, whatever was waited before.
+    void start_clock() { now_ms_ = 0; }
     // Moves the clock forward, running every tick that falls due, in time order.
     void advance(std::uint64_t ms);
     // User actions: each returns false, changing nothing, when the user could not do it now.
