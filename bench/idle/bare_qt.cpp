@@ -1,6 +1,7 @@
 // The toolkit's own idle cost, for comparison with Tarnlow: a bare Qt 6 Widgets window whose
 // caption and label a 500 ms and a 100 ms timer set again and again to unchanged text, and a
-// tray icon. `bare-qt --slow-only` keeps only the 500 ms timer.
+// tray icon. `bare-qt --slow-only` keeps only the 500 ms timer; `bare-qt --scroll` turns the
+// caption by one character on every 100 ms tick instead, as a scrolling ticker does.
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool slow_only = argc > 1 && std::strcmp(argv[1], "--slow-only") == 0;
+    const bool scroll = argc > 1 && std::strcmp(argv[1], "--scroll") == 0;
 
     const QString caption = QStringLiteral("  12.5 Mb");
     const QString status = QStringLiteral("Min:    3.2 Mb   Max:   48.5 Mb");
@@ -38,7 +40,13 @@ int main(int argc, char** argv) {
     });
     sample.start(500);
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { window.setWindowTitle(caption); });
+    QString scrolled = caption;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (scroll) {
+            scrolled = scrolled.mid(1) + scrolled.front();
+        }
+        window.setWindowTitle(scroll ? scrolled : caption);
+    });
     if (!slow_only) {
         ticker.start(100);
     }

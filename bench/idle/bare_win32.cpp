@@ -1,7 +1,7 @@
 // The Win32 toolkit's own idle cost, for comparison with tarnlow.exe: a bare window with a
 // 500 ms and a 100 ms timer whose handlers find their text unchanged and so send nothing.
-// `bare-win32.exe --slow-only` keeps only the 500 ms timer; `--resend` sets the unchanged
-// caption on every tick anyway, to show what that costs.
+// `bare-win32.exe --slow-only` keeps only the 500 ms timer; `--scroll` turns the caption by
+// one character on every 100 ms tick instead, as a scrolling ticker does.
 #include <windows.h>
 
 #include <cstring>
@@ -10,14 +10,17 @@ namespace {
 
 constexpr UINT_PTR sample_timer = 1;
 constexpr UINT_PTR ticker_timer = 2;
-constexpr char caption[] = "  12.5 Mb";
+char caption[] = "  12.5 Mb";
 
-bool resend = false;
+bool scroll = false;
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_TIMER:
-            if (resend) {
+            if (scroll && wparam == ticker_timer) {
+                const char first = caption[0];
+                std::memmove(caption, caption + 1, sizeof caption - 2);
+                caption[sizeof caption - 2] = first;
                 SetWindowTextA(window, caption);
             }
             return 0;
@@ -33,7 +36,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) {
     const bool slow_only = std::strstr(command_line, "--slow-only") != nullptr;
-    resend = std::strstr(command_line, "--resend") != nullptr;
+    scroll = std::strstr(command_line, "--scroll") != nullptr;
 
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = window_proc;
