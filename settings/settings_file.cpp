@@ -97,7 +97,13 @@ void Form1::load_settings() {
     bool read = false;
     {
         std::ifstream file(settings_file_name, std::ios::binary);
-        read = file.is_open() && read_settings(*this, file);
+        try {
+            read = file.is_open() && read_settings(*this, file);
+        } catch (const std::ios_base::failure&) {
+            // A read error (the name is a directory, the disk fails) reaches the reader, which
+            // works on the stream buffer, as an exception: the file cannot be read.
+            read = false;
+        }
     }  // the file is closed before anything is shown
     if (!read) {
         platform().message_box("TARNLOW.INI not found.  Commencing setup.", "Bummer...",

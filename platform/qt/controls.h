@@ -1,0 +1,75 @@
+// The controls of the Qt platform: frames, labels, push buttons, check boxes, list boxes and
+// pictures as child widgets of a window or of a frame.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace tarnlow::qt {
+
+// What a control reports to the platform.
+struct ControlHooks {
+    std::function<void()> on_click;
+    std::function<void(int value)> on_check;
+};
+
+// A frame takes a click on its own surface; its children keep theirs.
+class FrameWidget final : public QGroupBox {
+  public:
+    FrameWidget(QWidget* parent, ControlHooks hooks);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+  private:
+    ControlHooks hooks_;
+    bool pressed_ = false;
+};
+
+// A label, or a picture: it takes the mouse and does nothing with it, so a click on the text of
+// a frame does not count as a click on the frame.
+class LabelWidget final : public QLabel {
+  public:
+    explicit LabelWidget(QWidget* parent);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A check box holding 0 (unchecked), 1 (checked) or 2 (grey). The user's click checks an
+// unchecked or grey box and clears a checked one.
+class CheckWidget final : public QCheckBox {
+  public:
+    CheckWidget(QWidget* parent, ControlHooks hooks);
+
+    void set_value(int value);
+    int value() const;
+
+  protected:
+    void nextCheckState() override;
+
+  private:
+    ControlHooks hooks_;
+};
+
+// Creates the widget of a control inside `parent`, at `pixels`, above its earlier siblings.
+QWidget* create_control_widget(const platform::ControlSpec& spec, QWidget* parent,
+                               const QRect& pixels, const QIcon& picture, ControlHooks hooks);
+
+// Sets a control's caption; returns whether anything changed.
+bool set_control_text(platform::ControlKind kind, QWidget* widget, const QString& text);
+// Sets a check box's value; returns whether anything changed.
+bool set_check_widget_value(QWidget* widget, int value);
+void append_list_widget_line(QWidget* widget, const QString& line);
+
+}  // namespace tarnlow::qt

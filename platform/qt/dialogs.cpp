@@ -1,0 +1,59 @@
+#include "platform/qt/dialogs.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <vector>
+
+namespace tarnlow::qt {
+
+namespace {
+
+// The icon part of a message-box style.
+QMessageBox::Icon icon_of(int style) {
+    switch (style & 0xF0) {
+        case 16:
+            return QMessageBox::Critical;
+        case 32:
+            return QMessageBox::Question;
+        case 48:
+            return QMessageBox::Warning;
+        case 64:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+void show_message_box(QWidget* owner, const QString& text, const QString& title, int style) {
+    // On the heap and watched: the owner may go while the box is open, taking its children.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon_of(style), title, text, QMessageBox::Ok, owner);
+    // The text is shown as it is, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    // Window-modal, as the modal windows are: the tray icon stays live while the box is open.
+    box->setWindowModality(Qt::WindowModal);
+    box->exec();
+    delete box.data();
+}
+
+int show_popup_menu(QWidget* owner, const QStringList& items) {
+    QMenu menu(owner);
+    std::vector<QAction*> actions;
+    actions.reserve(static_cast<std::size_t>(items.size()));
+    for (const QString& item : items) {
+        actions.push_back(item == QLatin1String("-") ? menu.addSeparator() : menu.addAction(item));
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (chosen != nullptr && actions[i] == chosen) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace tarnlow::qt

@@ -1,0 +1,496 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/posix/atomic_file.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/icons.h"
+
+namespace tarnlow::qt {
+
+namespace {
+
+using platform::ControlId;
+using platform::Event;
+using platform::WindowId;
+
+// The native handles handed out for the shell record: small numbers in ranges of their own,
+// mapped back when the tray calls.
+constexpr std::uint32_t window_handle_base = 0x0001'0000;
+constexpr std::uint32_t icon_handle_base = 0x0002'0000;
+
+// What a window manager's frame is assumed to be until the first window is framed: a title
+// bar and thin borders. Every window is fitted again to its real frame once it is shown.
+constexpr QMargins typical_frame(2, 24, 2, 2);
+
+QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::size_t icon_index(platform::IconId icon) {
+    return static_cast<std::size_t>(icon) % 3;
+}
+
+// The program's windows are laid out, to the twip, for the original system's 8-point dialog
+// font, whose widths are Arial's. Asking for Arial gets a metric-compatible face where the
+// desktop has one (fontconfig maps it to Liberation Sans or Arimo), the desktop's sans serif
+// otherwise; either way the captions stay inside their controls as designed.
+QFont layout_font() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8);
+    return font;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform()
+    : units_(Units::of_screen(QGuiApplication::primaryScreen())),
+      assumed_frame_(typical_frame),
+      timers_([this](platform::TimerId timer) {
+          Event event;
+          event.kind = Event::Kind::timer;
+          event.timer = timer;
+          send(event);
+      }),
+      tray_(Tray::Hooks{[this](std::uint32_t handle) {
+                            for (const auto id : {platform::IconId::program, platform::IconId::host,
+                                                  platform::IconId::setup}) {
+                                if (native_icon_handle(id) == handle) {
+                                    return icon(id);
+                                }
+                            }
+                            return QIcon();
+                        },
+                        [this](std::uint32_t window, std::uint32_t message, int code) {
+                            tray_callback(window, message, code);
+                        }}) {
+    // The main window is hidden while in the tray: that must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (const auto id :
+         {platform::IconId::program, platform::IconId::host, platform::IconId::setup}) {
+        icons_[icon_index(id)] = make_icon(id);
+    }
+}
+
+QtPlatform::~QtPlatform() {
+    tray_.remove_all();
+    controls_.clear();
+    for (auto& [id, window] : windows_) {
+        window->delete_widget_now();
+    }
+}
+
+void QtPlatform::set_event_sink(platform::EventSink* sink) {
+    sink_ = sink;
+}
+
+void QtPlatform::send(const Event& event) {
+    if (sink_ != nullptr) {
+        sink_->on_event(event);
+    }
+}
+
+Window* QtPlatform::find_window(WindowId window) const {
+    const auto found = windows_.find(window);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+QtPlatform::Control* QtPlatform::find_control(ControlId control) {
+    const auto found = controls_.find(control);
+    if (found == controls_.end() || found->second.widget == nullptr) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+QWidget* QtPlatform::window_widget(WindowId window) const {
+    Window* found = find_window(window);
+    return found == nullptr ? nullptr : &found->widget();
+}
+
+QWidget* QtPlatform::control_widget(ControlId control) const {
+    const auto found = controls_.find(control);
+    return found == controls_.end() ? nullptr : found->second.widget.data();
+}
+
+const QIcon& QtPlatform::icon(platform::IconId icon) {
+    return icons_[icon_index(icon)];
+}
+
+// -- Windows ---------------------------------------------------------------------------------
+
+WindowId QtPlatform::create_window(const platform::WindowSpec& spec) {
+    const auto id = static_cast<WindowId>(next_window_++);
+    auto window = std::make_unique<Window>(spec, units_, assumed_frame_);
+    WindowWidget& widget = window->widget();
+    widget.setWindowIcon(icon(spec.icon));
+    widget.setFont(layout_font());
+    widget.on_close_box = [this, id] {
+        Event event;
+        event.kind = Event::Kind::close_box;
+        event.window = id;
+        send(event);
+    };
+    widget.on_user_state = [this, id](bool minimized) {
+        Event event;
+        event.kind = Event::Kind::state_changed;
+        event.window = id;
+        event.value = minimized ? 1 : 0;
+        send(event);
+    };
+    widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
+    windows_.emplace(id, std::move(window));
+    return id;
+}
+
+void QtPlatform::on_frame_maybe_changed(WindowId id) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    if (const auto frame = window->refit_to_frame()) {
+        // Later windows start from this frame, so they seldom need fitting again.
+        assumed_frame_ = *frame;
+    }
+}
+
+void QtPlatform::destroy_window(WindowId id) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end()) {
+        return;
+    }
+    timers_.destroy_owned_by(id);
+    for (auto it = controls_.begin(); it != controls_.end();) {
+        it = it->second.window == id ? controls_.erase(it) : std::next(it);
+    }
+    std::erase(modal_stack_, id);
+    if (found->second->modal_loop != nullptr) {
+        found->second->modal_loop->quit();
+    }
+    // Leaving the map first: the widget goes when the event loop next runs, and no event of it
+    // reaches the logic any more.
+    auto window = std::move(found->second);
+    windows_.erase(found);
+    window->widget().on_close_box = nullptr;
+    window->widget().on_user_state = nullptr;
+    window->widget().on_frame_maybe_changed = nullptr;
+}
+
+void QtPlatform::set_window_caption(WindowId id, std::string_view caption) {
+    if (Window* window = find_window(id)) {
+        // Qt sends a title to the window system only when it differs from the one shown.
+        window->widget().setWindowTitle(to_qstring(caption));
+    }
+}
+
+void QtPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
+    if (Window* window = find_window(id)) {
+        window->set_bounds(bounds);
+        window->dirty = true;
+    }
+}
+
+void QtPlatform::show_window(Window& window) {
+    WindowWidget& widget = window.widget();
+    if (widget.isVisible()) {
+        return;
+    }
+    widget.show();
+    window.focus_first_tab_stop();
+}
+
+void QtPlatform::set_window_visible(WindowId id, bool visible) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    if (visible) {
+        show_window(*window);
+    } else {
+        window->widget().hide();
+    }
+}
+
+void QtPlatform::set_window_state(WindowId id, platform::WindowState state) {
+    if (Window* window = find_window(id)) {
+        window->set_state(state);
+    }
+}
+
+void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
+    if (Window* window = find_window(id)) {
+        window->widget().setWindowIcon(icon(icon_id));
+    }
+}
+
+void QtPlatform::mark_dirty(Control& control) {
+    control.dirty = true;
+    if (Window* window = find_window(control.window)) {
+        window->dirty = true;
+    }
+}
+
+void QtPlatform::repaint(WindowId id, ControlId control_id) {
+    Window* window = find_window(id);
+    if (window == nullptr || !window->dirty) {
+        return;
+    }
+    // Paints now only what changed since it was last painted; Qt paints the rest of a change
+    // when the event loop next runs anyway.
+    if (control_id == ControlId::none) {
+        window->widget().repaint();
+        window->dirty = false;
+        for (auto& [key, control] : controls_) {
+            if (control.window == id) {
+                control.dirty = false;
+            }
+        }
+        return;
+    }
+    Control* control = find_control(control_id);
+    if (control != nullptr && control->dirty) {
+        control->widget->repaint();
+        control->dirty = false;
+    }
+}
+
+std::uint32_t QtPlatform::native_window_handle(WindowId window) {
+    return window_handle_base + static_cast<std::uint32_t>(window);
+}
+
+std::uint32_t QtPlatform::native_icon_handle(platform::IconId icon_id) {
+    return icon_handle_base + 1 + static_cast<std::uint32_t>(icon_id);
+}
+
+QWidget* QtPlatform::modal_owner() const {
+    for (auto it = modal_stack_.rbegin(); it != modal_stack_.rend(); ++it) {
+        Window* window = find_window(*it);
+        if (window != nullptr && window->widget().isVisible()) {
+            return &window->widget();
+        }
+    }
+    for (const auto& [id, window] : windows_) {
+        if (window->spec().in_taskbar && window->widget().isVisible()) {
+            return &window->widget();
+        }
+    }
+    return nullptr;
+}
+
+void QtPlatform::run_modal(WindowId id) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    WindowWidget& widget = window->widget();
+    // Modal to the window it belongs to, which also keeps it off the taskbar and above that
+    // window. Not application-modal: that would block the XEmbed tray icon as well, and the
+    // shell's callbacks go on during a modal wait.
+    if (!widget.isVisible()) {
+        if (QWidget* owner = modal_owner(); owner != nullptr && owner != &widget) {
+            widget.winId();
+            owner->winId();
+            widget.windowHandle()->setTransientParent(owner->windowHandle());
+        }
+        widget.setWindowModality(Qt::WindowModal);
+    }
+    modal_stack_.push_back(id);
+    QEventLoop loop;
+    window->modal_loop = &loop;
+    show_window(*window);
+    loop.exec(QEventLoop::DialogExec);
+    if (Window* still = find_window(id)) {
+        still->modal_loop = nullptr;
+    }
+}
+
+// -- Controls --------------------------------------------------------------------------------
+
+ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlSpec& spec) {
+    Window* window = find_window(window_id);
+    if (window == nullptr) {
+        return ControlId::none;
+    }
+    QWidget* parent = &window->widget();
+    if (spec.parent != ControlId::none) {
+        Control* frame = find_control(spec.parent);
+        if (frame != nullptr && frame->window == window_id) {
+            parent = frame->widget;
+        }
+    }
+    const auto id = static_cast<ControlId>(next_control_++);
+    ControlHooks hooks;
+    hooks.on_click = [this, window_id, id] {
+        Event event;
+        event.kind = Event::Kind::click;
+        event.window = window_id;
+        event.control = id;
+        send(event);
+    };
+    hooks.on_check = [this, window_id, id](int value) {
+        Event event;
+        event.kind = Event::Kind::check_changed;
+        event.window = window_id;
+        event.control = id;
+        event.value = value;
+        send(event);
+    };
+    QWidget* widget = create_control_widget(spec, parent, units_.pixels(spec.bounds),
+                                            icon(spec.picture), std::move(hooks));
+    const bool focusable = spec.kind == platform::ControlKind::button ||
+                           spec.kind == platform::ControlKind::check_box ||
+                           spec.kind == platform::ControlKind::list_box;
+    if (focusable) {
+        if (spec.tab_index >= 0) {
+            window->add_tab_stop(widget, spec.tab_index);
+        } else {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+    controls_.emplace(id, Control{window_id, spec.kind, widget, false});
+    window->dirty = true;
+    return id;
+}
+
+void QtPlatform::set_control_caption(ControlId id, std::string_view caption) {
+    Control* control = find_control(id);
+    if (control != nullptr &&
+        set_control_text(control->kind, control->widget, to_qstring(caption))) {
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds) {
+    Control* control = find_control(id);
+    if (control == nullptr) {
+        return;
+    }
+    const QRect pixels = units_.pixels(bounds);
+    if (control->widget->geometry() != pixels) {
+        control->widget->setGeometry(pixels);
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::set_check_value(ControlId id, int value) {
+    Control* control = find_control(id);
+    if (control != nullptr && control->kind == platform::ControlKind::check_box &&
+        set_check_widget_value(control->widget, value)) {
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::append_list_line(ControlId id, std::string_view line) {
+    Control* control = find_control(id);
+    if (control != nullptr && control->kind == platform::ControlKind::list_box) {
+        append_list_widget_line(control->widget, to_qstring(line));
+        mark_dirty(*control);
+    }
+}
+
+// -- Timers ----------------------------------------------------------------------------------
+
+platform::TimerId QtPlatform::create_timer(WindowId owner, int interval_ms) {
+    return timers_.create(owner, interval_ms);
+}
+
+void QtPlatform::destroy_timer(platform::TimerId timer) {
+    timers_.destroy(timer);
+}
+
+void QtPlatform::set_timer_asleep(platform::TimerId timer, bool asleep) {
+    timers_.set_asleep(timer, asleep);
+}
+
+// -- The event loop --------------------------------------------------------------------------
+
+int QtPlatform::run() {
+    return QApplication::exec();
+}
+
+void QtPlatform::yield() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtPlatform::end_program() {
+    for (auto& [id, window] : windows_) {
+        window->widget().hide();
+    }
+    tray_.remove_all();
+    std::fflush(nullptr);
+    // No destructor or handler of the program runs after this point; the X server and the
+    // session bus drop the program's windows and tray item as its connections close.
+    std::_Exit(0);
+}
+
+void QtPlatform::end_session() {
+    Event event;
+    event.kind = Event::Kind::end_session;
+    send(event);
+}
+
+// -- Dialog services -------------------------------------------------------------------------
+
+void QtPlatform::message_box(std::string_view text, std::string_view title, int style) {
+    show_message_box(modal_owner(), to_qstring(text), to_qstring(title), style);
+}
+
+int QtPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
+    QStringList items;
+    for (const auto& caption : captions) {
+        items.push_back(QString::fromStdString(caption));
+    }
+    return show_popup_menu(window_widget(owner), items);
+}
+
+// -- System ----------------------------------------------------------------------------------
+
+platform::ScreenMetrics QtPlatform::screen() {
+    platform::ScreenMetrics metrics;
+    metrics.twips_per_pixel_x = units_.twips_per_pixel_x;
+    metrics.twips_per_pixel_y = units_.twips_per_pixel_y;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect geometry = screen->geometry();
+        metrics.width_twips = geometry.width() * units_.twips_per_pixel_x;
+        metrics.height_twips = geometry.height() * units_.twips_per_pixel_y;
+    }
+    return metrics;
+}
+
+void QtPlatform::shell_notify_icon(platform::ShellMessage message,
+                                   const platform::ShellRecord& record) {
+    tray_.notify(message, record);
+}
+
+bool QtPlatform::has_notification_area() {
+    return Tray::available();
+}
+
+void QtPlatform::tray_callback(std::uint32_t native_window, std::uint32_t /*message*/, int code) {
+    // The shell's callback reaches the record's window as a mouse move whose x carries the
+    // mouse message code in pixels.
+    for (const auto& [id, window] : windows_) {
+        if (native_window_handle(id) == native_window) {
+            Event event;
+            event.kind = Event::Kind::mouse_move;
+            event.window = id;
+            event.x = code * units_.twips_per_pixel_x;
+            send(event);
+            return;
+        }
+    }
+}
+
+std::string QtPlatform::replace_file(const std::string& name, std::string_view contents) {
+    return posix::replace_file(name, contents);
+}
+
+}  // namespace tarnlow::qt

@@ -1,0 +1,114 @@
+// Tarnlow's platform on the Linux desktop: Qt 6 Widgets windows and controls, Qt timers and
+// event loop, QSystemTrayIcon for the shell's notification area, the kernel's swap figures.
+#pragma once
+
+#include <QIcon>
+#include <QMargins>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/qt/timer.h"
+#include "platform/qt/tray.h"
+#include "platform/qt/window.h"
+
+namespace tarnlow::qt {
+
+// Needs a QApplication for its whole life.
+class QtPlatform final : public platform::Platform {
+  public:
+    QtPlatform();
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    void set_event_sink(platform::EventSink* sink) override;
+
+    platform::WindowId create_window(const platform::WindowSpec& spec) override;
+    void destroy_window(platform::WindowId window) override;
+    void set_window_caption(platform::WindowId window, std::string_view caption) override;
+    void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
+    void set_window_visible(platform::WindowId window, bool visible) override;
+    void set_window_state(platform::WindowId window, platform::WindowState state) override;
+    void set_window_icon(platform::WindowId window, platform::IconId icon) override;
+    void repaint(platform::WindowId window,
+                 platform::ControlId control = platform::ControlId::none) override;
+    std::uint32_t native_window_handle(platform::WindowId window) override;
+    std::uint32_t native_icon_handle(platform::IconId icon) override;
+    void run_modal(platform::WindowId window) override;
+
+    platform::ControlId create_control(platform::WindowId window,
+                                       const platform::ControlSpec& spec) override;
+    void set_control_caption(platform::ControlId control, std::string_view caption) override;
+    void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
+    void set_check_value(platform::ControlId control, int value) override;
+    void append_list_line(platform::ControlId control, std::string_view line) override;
+
+    platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
+    void destroy_timer(platform::TimerId timer) override;
+    void set_timer_asleep(platform::TimerId timer, bool asleep) override;
+
+    int run() override;
+    void yield() override;
+    [[noreturn]] void end_program() override;
+
+    void message_box(std::string_view text, std::string_view title, int style) override;
+    int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
+
+    platform::ScreenMetrics screen() override;
+    platform::MemoryStatus memory_status() override;
+    void shell_notify_icon(platform::ShellMessage message,
+                           const platform::ShellRecord& record) override;
+    bool has_notification_area() override;
+
+    std::string replace_file(const std::string& name, std::string_view contents) override;
+
+    // The session is ending (a signal, logout): tells the logic.
+    void end_session();
+
+    // For tests and the program's own wiring.
+    QWidget* window_widget(platform::WindowId window) const;
+    QWidget* control_widget(platform::ControlId control) const;
+    const Units& units() const { return units_; }
+    Tray& tray() { return tray_; }
+    Timers& timers() { return timers_; }
+
+  private:
+    struct Control {
+        platform::WindowId window = platform::WindowId::none;
+        platform::ControlKind kind = platform::ControlKind::label;
+        QPointer<QWidget> widget;
+        bool dirty = false;
+    };
+
+    void send(const platform::Event& event);
+    Window* find_window(platform::WindowId window) const;
+    Control* find_control(platform::ControlId control);
+    void mark_dirty(Control& control);
+    void on_frame_maybe_changed(platform::WindowId window);
+    void show_window(Window& window);
+    // The window a modal window or message box belongs to: the innermost modal window shown,
+    // else the first visible window in the taskbar; none if nothing is shown.
+    QWidget* modal_owner() const;
+    void tray_callback(std::uint32_t native_window, std::uint32_t message, int code);
+    const QIcon& icon(platform::IconId icon);
+
+    platform::EventSink* sink_ = nullptr;
+    Units units_;
+    QMargins assumed_frame_;
+    std::map<platform::WindowId, std::unique_ptr<Window>> windows_;
+    std::map<platform::ControlId, Control> controls_;
+    std::vector<platform::WindowId> modal_stack_;
+    std::array<QIcon, 3> icons_;
+    Timers timers_;
+    Tray tray_;
+    std::uint32_t next_window_ = 1;
+    std::uint32_t next_control_ = 1;
+};
+
+}  // namespace tarnlow::qt

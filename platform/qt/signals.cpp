@@ -1,0 +1,93 @@
+#include "platform/qt/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+namespace tarnlow::qt {
+
+namespace {
+
+constexpr std::array<int, 3> watched_signals = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end of the self-pipe. A signal handler can reach nothing else; it is set only while
+// a watcher lives.
+volatile std::sig_atomic_t signal_write_fd = -1;
+
+std::array<struct sigaction, watched_signals.size()> previous_actions{};
+
+extern "C" void on_signal(int number) {
+    const int saved_errno = errno;
+    const int fd = signal_write_fd;
+    if (fd >= 0) {
+        const auto byte = static_cast<unsigned char>(number);
+        // Only async-signal-safe work here; a full pipe already holds a pending end.
+        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+    }
+    errno = saved_errno;
+}
+
+}  // namespace
+
+SessionEndWatcher::SessionEndWatcher(std::function<void()> on_end) : on_end_(std::move(on_end)) {
+    std::array<int, 2> fds{-1, -1};
+    if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+        read_fd_ = fds[0];
+        signal_write_fd = fds[1];
+        notifier_ = std::make_unique<QSocketNotifier>(read_fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] {
+            std::array<unsigned char, 64> buffer{};
+            while (::read(read_fd_, buffer.data(), buffer.size()) > 0) {
+            }
+            fire();
+        });
+        struct sigaction action {};
+        action.sa_handler = on_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+            ::sigaction(watched_signals[i], &action, &previous_actions[i]);
+        }
+    }
+    // Logging out: the session manager asks the program to save. Qt wants a direct connection
+    // here, since the manager waits for the answer.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(
+            gui, &QGuiApplication::commitDataRequest, &context_,
+            [this](QSessionManager&) { fire(); }, Qt::DirectConnection);
+    }
+    if (auto* app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &context_, [this] { fire(); });
+    }
+}
+
+SessionEndWatcher::~SessionEndWatcher() {
+    if (read_fd_ >= 0) {
+        for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+            ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
+        }
+        notifier_.reset();
+        const int write_fd = signal_write_fd;
+        signal_write_fd = -1;
+        ::close(write_fd);
+        ::close(read_fd_);
+    }
+}
+
+void SessionEndWatcher::fire() {
+    // One at a time: a second signal while the first one's end runs adds nothing.
+    if (running_ || !on_end_) {
+        return;
+    }
+    running_ = true;
+    on_end_();
+    running_ = false;
+}
+
+}  // namespace tarnlow::qt

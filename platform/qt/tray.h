@@ -1,0 +1,69 @@
+// The shell's notification area on the Qt platform: the program's notification-icon records
+// carried to QSystemTrayIcon (a StatusNotifierItem host or an XEmbed tray, whichever the
+// desktop has).
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace tarnlow::qt {
+
+class Tray {
+  public:
+    struct Hooks {
+        // The picture for an icon handle from a record; a null icon if the handle is unknown.
+        std::function<QIcon(std::uint32_t icon)> icon_for;
+        // The shell's callback: `message` sent to `window` with the mouse message `code`.
+        std::function<void(std::uint32_t window, std::uint32_t message, int code)> callback;
+    };
+
+    explicit Tray(Hooks hooks);
+    ~Tray();
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    // Adds, modifies or deletes the icon the record names by its window and identifier. As the
+    // real shell does, adding an icon that exists, or changing or deleting one that does not,
+    // does nothing.
+    void notify(platform::ShellMessage message, const platform::ShellRecord& record);
+    void remove_all();
+
+    static bool available();
+
+    // The mouse message code the shell sends for a Qt activation, or 0 for none.
+    static int code_for(QSystemTrayIcon::ActivationReason reason);
+
+    // For tests.
+    const QSystemTrayIcon* find(std::uint32_t window, std::uint32_t id) const;
+    void activate(std::uint32_t window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
+
+  private:
+    using Key = std::pair<std::uint32_t, std::uint32_t>;
+    struct Icon {
+        std::unique_ptr<QSystemTrayIcon> qt;
+        bool has_message = false;
+        std::uint32_t message = 0;
+        bool has_icon = false;
+        std::uint32_t icon = 0;
+        QString tip;
+    };
+
+    void apply(Icon& icon, const platform::ShellRecord& record);
+    void on_activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
+
+    Hooks hooks_;
+    // The receiver of queued callbacks; they die with the tray.
+    QObject context_;
+    std::map<Key, Icon> icons_;
+};
+
+}  // namespace tarnlow::qt

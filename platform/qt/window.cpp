@@ -1,0 +1,232 @@
+#include "platform/qt/window.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace tarnlow::qt {
+
+Units Units::of_screen(const QScreen* screen) {
+    Units units;
+    if (screen == nullptr) {
+        return units;
+    }
+    const double dpi_x = screen->logicalDotsPerInchX();
+    const double dpi_y = screen->logicalDotsPerInchY();
+    if (dpi_x > 0) {
+        units.twips_per_pixel_x = 1440.0 / dpi_x;
+    }
+    if (dpi_y > 0) {
+        units.twips_per_pixel_y = 1440.0 / dpi_y;
+    }
+    return units;
+}
+
+int Units::x_pixels(double twips) const {
+    return static_cast<int>(std::lround(twips / twips_per_pixel_x));
+}
+
+int Units::y_pixels(double twips) const {
+    return static_cast<int>(std::lround(twips / twips_per_pixel_y));
+}
+
+QRect Units::pixels(const platform::Rect& twips) const {
+    // Both edges are rounded, so neighbours that touch in twips touch in pixels too.
+    const int left = x_pixels(twips.left);
+    const int top = y_pixels(twips.top);
+    const int right = x_pixels(twips.left + twips.width);
+    const int bottom = y_pixels(twips.top + twips.height);
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+Qt::WindowFlags window_flags(const platform::WindowSpec& spec) {
+    if (spec.border == platform::WindowBorder::none) {
+        return Qt::Tool | Qt::FramelessWindowHint;
+    }
+    // A window kept off the taskbar is a dialog: desktops leave transient dialogs out of it.
+    Qt::WindowFlags flags = spec.in_taskbar ? Qt::Window : Qt::Dialog;
+    // The buttons are asked for by these hints. Openbox draws its theme's buttons whatever the
+    // hints say; there a fixed size disables maximizing all the same.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (spec.close_box) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (spec.minimize_box) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (spec.maximize_box) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+WindowWidget::WindowWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    // The window manager's close request (close box, Alt+F4, `wmctrl -c`) is the logic's to
+    // answer; it destroys the window or ends the program itself.
+    event->ignore();
+    if (on_close_box) {
+        on_close_box();
+    }
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    const bool minimized = (windowState() & Qt::WindowMinimized) != 0;
+    if (programmatic_state) {
+        reported_minimized_ = minimized;
+        return;
+    }
+    // The window manager confirms a state the program set with a second change event of the
+    // same state; only a real change is the user's.
+    if (minimized != reported_minimized_) {
+        reported_minimized_ = minimized;
+        if (on_user_state) {
+            on_user_state(minimized);
+        }
+    }
+}
+
+void WindowWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame is known once the window is exposed, which only its QWindow hears of.
+    if (!watching_window_ && windowHandle() != nullptr) {
+        watching_window_ = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && on_frame_maybe_changed) {
+        on_frame_maybe_changed();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool WindowWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (on_frame_maybe_changed) {
+                on_frame_maybe_changed();
+            }
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+Window::Window(const platform::WindowSpec& spec, const Units& units, QMargins assumed_frame)
+    : spec_(spec),
+      units_(units),
+      widget_(new WindowWidget(window_flags(spec))),
+      frame_(spec.border == platform::WindowBorder::none ? QMargins() : assumed_frame) {
+    widget_->setObjectName(QString::fromStdString(spec.name));
+    widget_->setWindowTitle(QString::fromStdString(spec.caption));
+    set_bounds(spec.bounds);
+}
+
+Window::~Window() {
+    if (widget_ != nullptr) {
+        // The window may be going from inside one of its own event handlers.
+        widget_->hide();
+        widget_->deleteLater();
+    }
+}
+
+void Window::delete_widget_now() {
+    delete widget_.data();
+}
+
+void Window::set_bounds(const platform::Rect& outer) {
+    outer_ = outer;
+    apply_bounds();
+}
+
+void Window::apply_bounds() {
+    if (widget_ == nullptr) {
+        return;
+    }
+    const QRect outer = units_.pixels(outer_);
+    const int width = std::max(1, outer.width() - frame_.left() - frame_.right());
+    const int height = std::max(1, outer.height() - frame_.top() - frame_.bottom());
+    // Fixed size: the window manager offers neither resizing nor maximizing.
+    if (widget_->minimumSize() != QSize(width, height) ||
+        widget_->maximumSize() != QSize(width, height)) {
+        widget_->setFixedSize(width, height);
+    }
+    // For a top-level widget, move() places the outer corner, frame included.
+    if (widget_->pos() != outer.topLeft()) {
+        widget_->move(outer.topLeft());
+    }
+}
+
+std::optional<QMargins> Window::refit_to_frame() {
+    if (widget_ == nullptr || spec_.border == platform::WindowBorder::none) {
+        return std::nullopt;
+    }
+    QWindow* handle = widget_->windowHandle();
+    if (handle == nullptr || !widget_->isVisible() || !handle->isExposed()) {
+        return frame_known_ ? std::optional<QMargins>(frame_) : std::nullopt;
+    }
+    const QMargins frame = handle->frameMargins();
+    if (!frame_known_ || frame != frame_) {
+        frame_known_ = true;
+        frame_ = frame;
+        apply_bounds();
+    }
+    return frame_;
+}
+
+void Window::set_state(platform::WindowState state) {
+    Qt::WindowStates qt_state =
+        widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == platform::WindowState::minimized) {
+        qt_state |= Qt::WindowMinimized;
+    } else if (state == platform::WindowState::maximized) {
+        qt_state |= Qt::WindowMaximized;
+    }
+    widget_->programmatic_state = true;
+    widget_->setWindowState(qt_state);
+    widget_->programmatic_state = false;
+}
+
+void Window::add_tab_stop(QWidget* control, int tab_index) {
+    tab_stops_.emplace_back(tab_index, control);
+    std::stable_sort(tab_stops_.begin(), tab_stops_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Qt's tab chain follows the tab indexes.
+    QWidget* previous = nullptr;
+    for (const auto& [index, widget] : tab_stops_) {
+        if (widget == nullptr) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+}
+
+void Window::focus_first_tab_stop() {
+    // Even a control covered by another one takes the focus, as on the original system: the
+    // dialogs rely on a hidden button holding it so that Enter does nothing.
+    for (const auto& [index, widget] : tab_stops_) {
+        if (widget != nullptr && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+}  // namespace tarnlow::qt

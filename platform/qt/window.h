@@ -1,0 +1,109 @@
+// Top-level windows of the Qt platform: twips to pixels, outer bounds, the close box and the
+// user's minimize and restore.
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+class QEventLoop;
+class QScreen;
+
+namespace tarnlow::qt {
+
+// Twips per pixel of a screen; one twip is 1/1440 inch.
+struct Units {
+    double twips_per_pixel_x = 15;
+    double twips_per_pixel_y = 15;
+
+    // From the screen's logical dots per inch (15 twips a pixel at 96 dpi).
+    static Units of_screen(const QScreen* screen);
+
+    int x_pixels(double twips) const;
+    int y_pixels(double twips) const;
+    QRect pixels(const platform::Rect& twips) const;
+};
+
+// The widget of one top-level window. It reports what the user does to the window itself and
+// leaves every decision to the logic: the close box only asks, the window stays.
+class WindowWidget final : public QWidget {
+  public:
+    explicit WindowWidget(Qt::WindowFlags flags);
+
+    std::function<void()> on_close_box;
+    std::function<void(bool minimized)> on_user_state;
+    // The window manager's frame around the window may have become known or changed.
+    std::function<void()> on_frame_maybe_changed;
+
+    // Set while the program itself changes the state, so that change is not reported.
+    bool programmatic_state = false;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    bool reported_minimized_ = false;
+    bool watching_window_ = false;
+};
+
+// One window: its widget, its outer bounds in twips, its controls' focus order and the state
+// of a modal wait for it.
+class Window {
+  public:
+    Window(const platform::WindowSpec& spec, const Units& units, QMargins assumed_frame);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    WindowWidget& widget() { return *widget_; }
+    const platform::WindowSpec& spec() const { return spec_; }
+
+    // Outer bounds (frame included). The client area is what is left inside the window
+    // manager's frame, once the frame is known; until then an assumed frame stands in.
+    void set_bounds(const platform::Rect& outer);
+    // Applies the outer bounds again if the frame turned out other than assumed. Returns the
+    // frame now known, or nothing if it is not known yet.
+    std::optional<QMargins> refit_to_frame();
+    QMargins frame() const { return frame_; }
+
+    void set_state(platform::WindowState state);
+
+    // Keyboard focus goes to the control with the lowest tab index when the window is shown.
+    void add_tab_stop(QWidget* control, int tab_index);
+    void focus_first_tab_stop();
+
+    // The modal wait running for this window, if any; destroying the window ends it.
+    QEventLoop* modal_loop = nullptr;
+
+    // Something of the window changed since it was last painted.
+    bool dirty = false;
+
+    // Deletes the widget at once rather than when the event loop next runs.
+    void delete_widget_now();
+
+  private:
+    void apply_bounds();
+
+    platform::WindowSpec spec_;
+    Units units_;
+    QPointer<WindowWidget> widget_;
+    platform::Rect outer_;
+    QMargins frame_;
+    bool frame_known_ = false;
+    std::vector<std::pair<int, QPointer<QWidget>>> tab_stops_;
+};
+
+// The window flags for a window as the logic describes it.
+Qt::WindowFlags window_flags(const platform::WindowSpec& spec);
+
+}  // namespace tarnlow::qt

@@ -1,0 +1,245 @@
+"""A throwaway X desktop for end-to-end tests: Xvfb, openbox and trayer (an XEmbed tray), and
+the X tools a test needs to look at it and act on it as a person would."""
+
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xwininfo", "xprop", "import"]
+
+
+def missing_tools():
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    """Prints what was checked; raises if it does not hold."""
+    if not condition:
+        raise Failure(what)
+    print(f"ok   {what}", flush=True)
+
+
+def wait_for(what, probe, timeout=15.0, interval=0.1):
+    """Polls `probe` until it returns something true, within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            print(f"ok   {what}", flush=True)
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out: {what}")
+        time.sleep(interval)
+
+
+def swap_caption():
+    """The caption the program must show, from `free -b`: used swap in Mb, one decimal, cut
+    (not rounded), in the program's number text with its sign slot."""
+    out = subprocess.run(["free", "-b"], capture_output=True, text=True, check=True).stdout
+    fields = next(line for line in out.splitlines() if line.startswith("Swap:")).split()
+    used = int(fields[2])
+    mb = math.floor(used / 1048576 * 10) / 10
+    text = str(int(mb)) if mb == int(mb) else f"{mb:.1f}"
+    if text.startswith("0."):
+        text = text[1:]
+    return f" {text} Mb"
+
+
+class Desktop:
+    """Xvfb on a free display with openbox and trayer; everything ends with the object."""
+
+    def __init__(self, with_tray=True):
+        self.processes = []
+        self.home = tempfile.mkdtemp(prefix="tarnlow-desktop-")
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-dpi", "96"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise Failure("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
+                         "QT_QPA_PLATFORM": "xcb", "HOME": self.home})
+        # No session bus: Qt's tray falls back to XEmbed, which trayer speaks.
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.start(["openbox"])
+        wait_for("the window manager runs",
+                 lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root",
+                                                                      "_NET_SUPPORTING_WM_CHECK"))
+        if with_tray:
+            self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                        "--width", "120", "--heighttype", "pixel", "--height", "24",
+                        "--SetDockType", "true"])
+            self.panel = wait_for("the XEmbed tray (trayer) runs",
+                                  lambda: self.window_by_name("^panel$"))
+
+    def start(self, argv, cwd=None, env=None):
+        process = subprocess.Popen(argv, cwd=cwd, env=env or self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def x(self, *argv):
+        """Runs an X tool on this display; its output, or "" if it failed."""
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=10)
+        return result.stdout if result.returncode == 0 else ""
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- Windows -------------------------------------------------------------------------------
+
+    def window_by_name(self, pattern):
+        """The first visible window whose title matches `pattern` (a regular expression)."""
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", pattern)
+        ids = [int(line) for line in out.split()]
+        return ids[0] if ids else None
+
+    def title(self, window):
+        out = self.x("xprop", "-id", str(window), "_NET_WM_NAME")
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1) if match else None
+
+    def client(self, window):
+        """The client area's absolute x, y, width, height in pixels."""
+        out = self.x("xwininfo", "-id", str(window))
+        values = {}
+        for key, name in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                          ("width", "Width"), ("height", "Height")):
+            match = re.search(rf"{name}:\s+(-?\d+)", out)
+            if not match:
+                return None
+            values[key] = int(match.group(1))
+        values["viewable"] = "IsViewable" in out
+        return values
+
+    def frame_extents(self, window):
+        out = self.x("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+        match = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+        return tuple(int(v) for v in match.groups()) if match else (0, 0, 0, 0)
+
+    def outer(self, window):
+        """The outer bounds, frame included: x, y, width, height."""
+        client = self.client(window)
+        if client is None:
+            return None
+        left, right, top, bottom = self.frame_extents(window)
+        return (client["x"] - left, client["y"] - top, client["width"] + left + right,
+                client["height"] + top + bottom)
+
+    def property(self, window, name):
+        return self.x("xprop", "-id", str(window), name)
+
+    def click(self, window, x, y, button=1):
+        """Clicks at (x, y) pixels of the window's client area."""
+        client = self.client(window)
+        self.x("xdotool", "mousemove", str(client["x"] + x), str(client["y"] + y))
+        time.sleep(0.1)
+        self.x("xdotool", "click", str(button))
+
+    def click_at(self, x, y, button=1):
+        self.x("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.1)
+        self.x("xdotool", "click", str(button))
+
+    def key(self, window, key):
+        self.x("xdotool", "windowactivate", "--sync", str(window))
+        self.x("xdotool", "key", key)
+
+    def screenshot(self, path, bounds):
+        x, y, width, height = bounds
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        self.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path)
+        return os.path.exists(path)
+
+    def tray_icon(self, class_name):
+        """The tray icon embedded in trayer for `class_name`: its absolute x, y, width, height."""
+        panel = self.client(self.panel)
+        tree = self.x("xwininfo", "-root", "-tree")
+        for line in tree.splitlines():
+            match = re.search(rf'\("{class_name}" "[^"]*"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+                              line)
+            if not match:
+                continue
+            width, height, x, y = (int(v) for v in match.groups())
+            inside = (panel["x"] <= x < panel["x"] + panel["width"] and
+                      panel["y"] <= y < panel["y"] + panel["height"])
+            if inside and width > 1 and height > 1:
+                return (x, y, width, height)
+        return None
+
+    def windows_of_type(self, class_name, window_type):
+        """The mapped windows of `class_name` with that _NET_WM_WINDOW_TYPE ("TOOLTIP"): their
+        bounds."""
+        found = []
+        for window in self.x("xdotool", "search", "--onlyvisible", "--class", class_name).split():
+            types = self.property(window, "_NET_WM_WINDOW_TYPE")
+            if f"_NET_WM_WINDOW_TYPE_{window_type}" in types:
+                client = self.client(int(window))
+                if client and client["viewable"]:
+                    found.append((client["x"], client["y"], client["width"], client["height"]))
+        return found
+
+    def popups(self, class_name):
+        """The mapped pop-up windows (menus) of `class_name`: override-redirect windows that are
+        neither tooltips nor tray icons. Qt marks its menus no more closely than that."""
+        found = []
+        panel = self.client(self.panel) if getattr(self, "panel", None) else None
+        for window in self.x("xdotool", "search", "--onlyvisible", "--class", class_name).split():
+            info = self.x("xwininfo", "-id", window)
+            if "Override Redirect State: yes" not in info or "IsViewable" not in info:
+                continue
+            if "_NET_WM_WINDOW_TYPE_TOOLTIP" in self.property(window, "_NET_WM_WINDOW_TYPE"):
+                continue
+            client = self.client(int(window))
+            in_panel = panel is not None and (
+                panel["x"] <= client["x"] and
+                client["x"] + client["width"] <= panel["x"] + panel["width"] and
+                panel["y"] <= client["y"] and
+                client["y"] + client["height"] <= panel["y"] + panel["height"])
+            if not in_panel:
+                found.append((client["x"], client["y"], client["width"], client["height"]))
+        return found
+
+    def tooltip(self, class_name):
+        """A mapped tooltip window of `class_name`: its bounds, or None."""
+        tips = self.windows_of_type(class_name, "TOOLTIP")
+        return tips[0] if tips else None

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Linux desktop program under Xvfb, openbox and trayer.
+
+    e2e_qt.py session PROGRAM [--screenshot PATH]   a first run, from the first message to the
+                                                    settings file written at the close box
+    e2e_qt.py signals PROGRAM                       SIGTERM, SIGINT and SIGHUP save the records
+
+Positions inside windows are the program's layout at 96 dpi (15 twips a pixel), which the
+test's X server is set to. Exit code 77 means the desktop tools are missing (skipped).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_for  # noqa: E402
+
+SKIP = 77
+SCREEN = (1024, 768)
+
+# Outer sizes of the main window, frame included: 3990 x 1320 and 3990 x 1935 twips.
+COLLAPSED = (266, 88)
+EXPANDED = (266, 129)
+# Points to click, in client pixels.
+TOP_PANEL = (4, 30)            # Frame2's own surface, beside the status lines
+SETUP_BUTTON = (40, 80)        # in Frame1, once the panel is out (Frame1 top 56)
+RESET_BUTTON = (112, 80)
+SETUP_OK = (212, 24)
+SETUP_TRAY_CHECK = (14, 44)    # "Minimize to System Tray"
+CLASS = "tarnlow"
+
+
+def start_program(desk, program, directory):
+    process = desk.start([program], cwd=directory)
+    print(f"...  started {program} in {directory} (pid {process.pid})", flush=True)
+    return process
+
+
+def settings_lines(path):
+    with open(path, "rb") as file:
+        data = file.read()
+    parts = data.split(b"\r\n")
+    check(len(parts) == 6 and parts[-1] == b"" and all(b"\n" not in p and b"\r" not in p
+                                                       for p in parts),
+          f"{os.path.basename(path)} holds five lines, each ended by CR LF: {data!r}")
+    return [p.decode("ascii").strip() for p in parts[:5]]
+
+
+def wait_exit(process, what, timeout=10):
+    try:
+        code = process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"timed out: {what}")
+    check(code == 0, f"{what} (exit code {code})")
+
+
+def main_window(desk):
+    """The main window, once its caption shows the kernel's figure."""
+    def probe():
+        expected = swap_caption()
+        window = desk.window_by_name(f"^{expected}$")
+        return (window, expected) if window else None
+    window, expected = wait_for("the caption shows the swap in use as `free -b` has it",
+                                probe, timeout=20)
+    print(f"...  caption {expected!r}", flush=True)
+    return window
+
+
+def centred(desk, window, what):
+    x, y, width, height = desk.outer(window)
+    dx = abs(x + width / 2 - SCREEN[0] / 2)
+    dy = abs(y + height / 2 - SCREEN[1] / 2)
+    check(dx <= 1.5 and dy <= 1.5, f"{what} is centred on the screen (outer {x},{y} {width}x{height})")
+
+
+def session(program, screenshot):
+    with Desktop() as desk, tempfile.TemporaryDirectory(prefix="tarnlow-e2e-") as directory:
+        process = start_program(desk, program, directory)
+
+        box = wait_for('the first-run message box "Bummer..." appears',
+                       lambda: desk.window_by_name(r"^Bummer\.\.\.$"))
+        check("_NET_WM_WINDOW_TYPE_DIALOG" in desk.property(box, "_NET_WM_WINDOW_TYPE"),
+              "the message box is a dialog")
+        desk.key(box, "Return")
+        wait_for("OK closes it", lambda: desk.window_by_name(r"^Bummer\.\.\.$") is None)
+
+        setup = wait_for('the Setup dialog "Setup" follows', lambda: desk.window_by_name("^Setup$"))
+        check("WM_TRANSIENT_FOR" in desk.property(setup, "WM_TRANSIENT_FOR") and
+              "not found" not in desk.property(setup, "WM_TRANSIENT_FOR"),
+              "Setup is a transient dialog, kept off the taskbar")
+        centred(desk, setup, "Setup")
+        desk.click(setup, *SETUP_OK)
+        wait_for('"Ok" accepts it', lambda: desk.window_by_name("^Setup$") is None)
+
+        window = main_window(desk)
+        check(desk.outer(window)[2:] == COLLAPSED,
+              f"the main window's outer size is {COLLAPSED[0]}x{COLLAPSED[1]} px (3990 x 1320 twips)")
+        actions = desk.property(window, "_NET_WM_ALLOWED_ACTIONS")
+        check("MAXIMIZE" not in actions and "RESIZE" not in actions,
+              "the main window can be neither maximized nor resized")
+
+        desk.click(window, *TOP_PANEL)
+        wait_for(f"a click on the top panel slides the buttons out: outer height {EXPANDED[1]} px "
+                 "(1935 twips)", lambda: desk.outer(window)[2:] == EXPANDED)
+        if screenshot:
+            time.sleep(0.3)
+            check(desk.screenshot(screenshot, desk.outer(window)),
+                  f"screenshot of the expanded window saved to {screenshot}")
+
+        desk.click(window, *RESET_BUTTON)
+        time.sleep(0.5)
+        check(process.poll() is None and desk.outer(window)[2:] == EXPANDED,
+              '"Reset" is pressed; the program runs on, the panel still out')
+
+        desk.click(window, *SETUP_BUTTON)
+        setup = wait_for('"Setup" opens the Setup dialog', lambda: desk.window_by_name("^Setup$"))
+        desk.click(setup, *SETUP_TRAY_CHECK)
+        time.sleep(0.2)
+        desk.click(setup, *SETUP_OK)
+        wait_for('"Minimize to System Tray" ticked and accepted',
+                 lambda: desk.window_by_name("^Setup$") is None)
+
+        desk.x("xdotool", "windowminimize", str(window))
+        icon = wait_for("minimized, the program's icon appears in the tray",
+                        lambda: desk.tray_icon(CLASS))
+        wait_for("and the window leaves the screen",
+                 lambda: not desk.client(window)["viewable"])
+        x, y, width, height = icon
+        # The first tooltip of a run is empty (the caption is sent by the next sampling tick,
+        # within half a second), and an empty tooltip shows nothing: hover after that.
+        time.sleep(1.2)
+        desk.x("xdotool", "mousemove", str(x - 30), str(y + height // 2))
+        time.sleep(0.2)
+        desk.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+        tip = wait_for("hovering over the icon shows its tooltip", lambda: desk.tooltip(CLASS),
+                       timeout=10)
+        print(f"...  tooltip at {tip}", flush=True)
+
+        # The right button: the program's own menu, once; About from it while the window
+        # stays in the tray.
+        desk.click_at(x + width // 2, y + height // 2, button=3)
+        wait_for("a right click on the icon opens the tray menu",
+                 lambda: desk.popups(CLASS))
+        time.sleep(0.5)
+        menus = desk.popups(CLASS)
+        check(len(menus) == 1, f"exactly one menu is shown: {menus}")
+        desk.x("xdotool", "key", "a")
+        about = wait_for('"About" from it opens "About Tarnlow"',
+                         lambda: desk.window_by_name("^About Tarnlow$"))
+        check(not desk.client(window)["viewable"] and desk.tray_icon(CLASS) is not None,
+              "the main window stays in the tray meanwhile")
+        centred(desk, about, "About Tarnlow")
+        desk.x("wmctrl", "-i", "-c", hex(about))
+        wait_for("About closes", lambda: desk.window_by_name("^About Tarnlow$") is None)
+
+        desk.click_at(x + width // 2, y + height // 2)
+        wait_for("a click on the icon brings the window back",
+                 lambda: desk.client(window)["viewable"])
+        wait_for("and the icon goes", lambda: desk.tray_icon(CLASS) is None)
+        check(desk.title(window) == swap_caption(), "the caption still shows the figure")
+
+        desk.x("wmctrl", "-i", "-c", hex(window))
+        wait_exit(process, "`wmctrl -c` closes the program as its close box does")
+        lines = settings_lines(os.path.join(directory, "tarnlow.ini"))
+        check(lines[2] == "0" and lines[3] == "1" and lines[4] == "0",
+              f"the settings file holds state 0, the tray option on, the ticker off: {lines}")
+
+
+def signals(program):
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        name = signal.Signals(number).name
+        with Desktop(with_tray=False) as desk, \
+                tempfile.TemporaryDirectory(prefix="tarnlow-e2e-") as directory:
+            path = os.path.join(directory, "tarnlow.ini")
+            with open(path, "wb") as file:
+                file.write(b" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n")
+            process = start_program(desk, program, directory)
+            main_window(desk)
+            os.remove(path)    # read at the start; only the program's save brings it back
+            process.send_signal(number)
+            wait_exit(process, f"{name} ends the program")
+            settings_lines(path)
+            print(f"ok   {name} saved the records", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("test", choices=["session", "signals"])
+    parser.add_argument("program")
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: missing {' '.join(missing)}")
+        return SKIP
+    program = os.path.abspath(args.program)
+    try:
+        if args.test == "session":
+            session(program, args.screenshot)
+        else:
+            signals(program)
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        return 1
+    print("passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

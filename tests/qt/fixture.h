@@ -1,0 +1,83 @@
+// A Qt platform with a sink that records what reaches the logic, on Qt's offscreen platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <vector>
+
+#include "platform/qt/qt_platform.h"
+
+namespace tarnlow::qt::testing {
+
+struct RecordingSink final : platform::EventSink {
+    std::vector<platform::Event> events;
+    std::function<void(const platform::Event&)> also;
+
+    void on_event(const platform::Event& event) override {
+        events.push_back(event);
+        if (also) {
+            also(event);
+        }
+    }
+
+    std::vector<platform::Event> of_kind(platform::Event::Kind kind) const {
+        std::vector<platform::Event> found;
+        for (const auto& event : events) {
+            if (event.kind == kind) {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
+};
+
+// Runs the event loop until `done` holds or `limit_ms` passes; returns whether it held.
+inline bool run_until(const std::function<bool()>& done, int limit_ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limit_ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    PlatformTest() { platform.set_event_sink(&sink); }
+
+    static platform::WindowSpec main_window_spec() {
+        platform::WindowSpec spec;
+        spec.name = "Form1";
+        spec.caption = "Main";
+        spec.bounds = {1365, 2190, 3990, 1320};
+        spec.close_box = true;
+        spec.minimize_box = true;
+        spec.in_taskbar = true;
+        return spec;
+    }
+
+    static platform::ControlSpec control(const char* name, platform::ControlKind kind,
+                                         platform::Rect bounds,
+                                         platform::ControlId parent = platform::ControlId::none,
+                                         const char* caption = "", int tab_index = -1) {
+        platform::ControlSpec spec;
+        spec.name = name;
+        spec.kind = kind;
+        spec.parent = parent;
+        spec.bounds = bounds;
+        spec.caption = caption;
+        spec.tab_index = tab_index;
+        return spec;
+    }
+
+    RecordingSink sink;
+    QtPlatform platform;
+};
+
+}  // namespace tarnlow::qt::testing

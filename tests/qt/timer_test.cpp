@@ -1,0 +1,101 @@
+// Timers on the real clock, through Qt's event loop. Bounds are generous: these check the
+// grid and the sleeping, not the machine's speed.
+#include <QTest>
+
+#include "fixture.h"
+
+namespace tarnlow::qt::testing {
+namespace {
+
+using platform::Event;
+
+class TimerTest : public PlatformTest {
+  protected:
+    TimerTest() {
+        clock.start();
+        window = platform.create_window(main_window_spec());
+        sink.also = [this](const Event& event) {
+            if (event.kind == Event::Kind::timer) {
+                ticks.push_back(clock.nsecsElapsed());
+                if (on_tick) {
+                    on_tick(event);
+                }
+            }
+        };
+    }
+
+    QElapsedTimer clock;  // started before any timer, so its times are never early
+    platform::WindowId window{};
+    std::vector<std::int64_t> ticks;
+    std::function<void(const Event&)> on_tick;
+};
+
+constexpr std::int64_t ms = 1'000'000;
+
+TEST_F(TimerTest, TicksFallOnTheGridFromCreation) {
+    constexpr std::int64_t interval = 40 * ms;
+    platform.create_timer(window, 40);
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 5; }));
+    std::int64_t previous_point = 0;
+    for (const auto t : ticks) {
+        const std::int64_t point = t / interval;
+        EXPECT_GE(point, 1) << "a tick before the first grid point";
+        EXPECT_GT(point, previous_point) << "two ticks for one grid point";
+        previous_point = point;
+    }
+}
+
+TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
+    constexpr std::int64_t interval = 30 * ms;
+    const auto timer = platform.create_timer(window, 30);
+    platform.set_timer_asleep(timer, true);
+    EXPECT_FALSE(platform.timers().is_waiting(timer)) << "an asleep timer still waits in Qt";
+    QTest::qWait(100);
+    EXPECT_TRUE(ticks.empty());
+
+    const std::int64_t woken = clock.nsecsElapsed();
+    platform.set_timer_asleep(timer, false);
+    EXPECT_TRUE(platform.timers().is_waiting(timer));
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
+    // No grid point that passed while asleep is delivered late.
+    EXPECT_GT(ticks[0], woken);
+    EXPECT_LT(ticks[0] - woken, interval + 1000 * ms);
+    EXPECT_GT(ticks[1] / interval, ticks[0] / interval);
+}
+
+TEST_F(TimerTest, TickNeverReentersItsOwnHandler) {
+    const auto timer = platform.create_timer(window, 20);
+    int depth = 0;
+    int deepest = 0;
+    std::int64_t handler_end = 0;
+    on_tick = [&](const Event& event) {
+        EXPECT_EQ(event.timer, timer);
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (ticks.size() == 1) {
+            // Yields for several intervals, as a handler that waits for the window does.
+            QElapsedTimer spent;
+            spent.start();
+            while (spent.elapsed() < 90) {
+                platform.yield();
+            }
+            handler_end = clock.nsecsElapsed();
+        }
+        --depth;
+    };
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 3; }));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(ticks[1], handler_end) << "a point passed during the handler came late";
+}
+
+TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
+    platform::TimerId timer{};
+    on_tick = [&](const Event&) { platform.destroy_timer(timer); };
+    timer = platform.create_timer(window, 10);
+    ASSERT_TRUE(run_until([&] { return !ticks.empty(); }));
+    QTest::qWait(60);
+    EXPECT_EQ(ticks.size(), 1U);
+}
+
+}  // namespace
+}  // namespace tarnlow::qt::testing

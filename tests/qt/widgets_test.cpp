@@ -1,0 +1,359 @@
+// Windows and controls of the Qt platform as the user meets them.
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "fixture.h"
+
+namespace tarnlow::qt::testing {
+namespace {
+
+using platform::ControlKind;
+using platform::Event;
+using platform::WindowId;
+
+class Widgets : public PlatformTest {
+  protected:
+    WindowId shown_main_window() {
+        const WindowId window = platform.create_window(main_window_spec());
+        platform.set_window_visible(window, true);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(platform.window_widget(window)));
+        return window;
+    }
+};
+
+TEST_F(Widgets, OuterBoundsIncludeTheFrame) {
+    const WindowId window = shown_main_window();
+    QWidget* widget = platform.window_widget(window);
+    EXPECT_TRUE(run_until([&] { return widget->frameGeometry() == QRect(91, 146, 266, 88); }))
+        << "frame geometry " << widget->frameGeometry().x() << "," << widget->frameGeometry().y()
+        << " " << widget->frameGeometry().width() << "x" << widget->frameGeometry().height();
+    platform.set_window_bounds(window, {1365, 2190, 3990, 1935});
+    EXPECT_TRUE(run_until([&] { return widget->frameGeometry().height() == 129; }));
+    // Fixed size: the user can neither resize nor maximize it.
+    EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+}
+
+TEST_F(Widgets, WindowFlagsFollowTheSpec) {
+    auto main = main_window_spec();
+    const auto main_flags = window_flags(main);
+    EXPECT_EQ(main_flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(main_flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(main_flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(main_flags & Qt::WindowMaximizeButtonHint);
+
+    platform::WindowSpec about;
+    about.close_box = false;
+    const auto about_flags = window_flags(about);
+    EXPECT_EQ(about_flags & Qt::WindowType_Mask, Qt::Dialog);  // off the taskbar
+    EXPECT_FALSE(about_flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about_flags & Qt::WindowMinimizeButtonHint);
+
+    platform::WindowSpec host;
+    host.border = platform::WindowBorder::none;
+    EXPECT_TRUE(window_flags(host) & Qt::FramelessWindowHint);
+}
+
+TEST_F(Widgets, FrameTakesClicksOnItsOwnSurfaceOnly) {
+    const WindowId window = shown_main_window();
+    const auto frame =
+        platform.create_control(window, control("Frame2", ControlKind::frame, {0, 0, 3975, 855}));
+    const auto label = platform.create_control(
+        window, control("Label1", ControlKind::label, {120, 240, 3645, 255}, frame, "Min: 1"));
+    QWidget* frame_widget = platform.control_widget(frame);
+
+    QTest::mouseClick(platform.control_widget(label), Qt::LeftButton);
+    EXPECT_TRUE(sink.events.empty()) << "a click on the label reached the frame";
+
+    QTest::mouseClick(frame_widget, Qt::LeftButton, {}, QPoint(4, 45));
+    ASSERT_EQ(sink.events.size(), 1U);
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::click);
+    EXPECT_EQ(sink.events[0].window, window);
+    EXPECT_EQ(sink.events[0].control, frame);
+
+    // Pressed on the frame, released elsewhere: no click. A right click: none either.
+    sink.events.clear();
+    QTest::mousePress(frame_widget, Qt::LeftButton, {}, QPoint(4, 45));
+    QTest::mouseRelease(frame_widget, Qt::LeftButton, {}, QPoint(400, 45));
+    QTest::mouseClick(frame_widget, Qt::RightButton, {}, QPoint(4, 45));
+    EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(Widgets, EachNewControlLiesAboveTheEarlierOnes) {
+    const WindowId window = shown_main_window();
+    const auto hidden = platform.create_control(
+        window, control("Command4", ControlKind::button, {1680, 480, 255, 195}));
+    const auto lower =
+        platform.create_control(window, control("Frame1", ControlKind::frame, {0, 0, 3975, 615}));
+    const auto upper =
+        platform.create_control(window, control("Frame2", ControlKind::frame, {0, 0, 3975, 855}));
+    QWidget* client = platform.window_widget(window);
+    const QPoint on_command4 = platform.control_widget(hidden)->geometry().center();
+    EXPECT_EQ(client->childAt(on_command4), platform.control_widget(upper));
+    EXPECT_EQ(client->childAt(QPoint(10, 10)), platform.control_widget(upper));
+    (void)lower;
+}
+
+TEST_F(Widgets, CheckBoxReportsTheUsersToggleWithTheNewValue) {
+    const WindowId window = shown_main_window();
+    const auto check = platform.create_control(
+        window, control("Check1", ControlKind::check_box, {120, 240, 1575, 255},
+                        platform::ControlId::none, "Marquee Mode", 0));
+    auto* box = static_cast<QCheckBox*>(platform.control_widget(check));
+    EXPECT_EQ(box->text(), "Marquee Mode");
+
+    platform.set_check_value(check, 1);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(sink.events.empty()) << "the program's own change is not reported";
+
+    struct Step {
+        int before;
+        int after;
+    };
+    // Clicks clear a checked box and check an unchecked or grey one.
+    for (const Step step : {Step{1, 0}, Step{0, 1}, Step{2, 1}}) {
+        platform.set_check_value(check, step.before);
+        sink.events.clear();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        ASSERT_EQ(sink.events.size(), 1U) << step.before;
+        EXPECT_EQ(sink.events[0].kind, Event::Kind::check_changed);
+        EXPECT_EQ(sink.events[0].control, check);
+        EXPECT_EQ(sink.events[0].value, step.after) << "from " << step.before;
+    }
+    // The keyboard toggles it too.
+    sink.events.clear();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_EQ(sink.events.size(), 1U);
+    EXPECT_EQ(sink.events[0].value, 0);
+}
+
+TEST_F(Widgets, HiddenFirstTabStopHoldsTheFocusAndEnterDoesNothing) {
+    platform::WindowSpec spec;
+    spec.name = "Form2";
+    spec.caption = "Setup";
+    spec.bounds = {1890, 5160, 3825, 1065};
+    const WindowId window = platform.create_window(spec);
+    // First in the tab order, and lying under the frame created after it.
+    const auto hidden = platform.create_control(
+        window, control("Command2", ControlKind::button, {1920, 240, 375, 255},
+                        platform::ControlId::none, "Command2", 0));
+    const auto frame =
+        platform.create_control(window, control("Frame1", ControlKind::frame, {0, 0, 2535, 975},
+                                                platform::ControlId::none, "Options", 3));
+    platform.create_control(window, control("Check1", ControlKind::check_box, {120, 240, 1575, 255},
+                                            frame, "Marquee Mode", 4));
+    const auto ok = platform.create_control(
+        window, control("Command3", ControlKind::button, {2640, 240, 1095, 255},
+                        platform::ControlId::none, "Ok", 1));
+
+    platform.set_window_visible(window, true);
+    QWidget* widget = platform.window_widget(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    EXPECT_EQ(widget->focusWidget(), platform.control_widget(hidden));
+
+    QTest::keyClick(widget->focusWidget(), Qt::Key_Return);
+    QTest::keyClick(widget->focusWidget(), Qt::Key_Enter);
+    EXPECT_TRUE(sink.of_kind(Event::Kind::click).empty()) << "Enter pressed a button";
+    auto* ok_button = static_cast<QPushButton*>(platform.control_widget(ok));
+    EXPECT_FALSE(ok_button->isDefault());
+    EXPECT_FALSE(ok_button->autoDefault());
+}
+
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(Widgets, RepaintPaintsOnlyWhatChanged) {
+    const WindowId window = shown_main_window();
+    const auto label =
+        platform.create_control(window, control("Label1", ControlKind::label, {120, 240, 3645, 255},
+                                                platform::ControlId::none, "Min: 1"));
+    QWidget* label_widget = platform.control_widget(label);
+    QCoreApplication::processEvents();
+    platform.repaint(window);  // whatever creating it left to paint
+    QCoreApplication::processEvents();
+
+    PaintCounter counter;
+    label_widget->installEventFilter(&counter);
+    platform.set_control_caption(label, "Min: 1");
+    platform.repaint(window, label);
+    platform.repaint(window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "an unchanged text was painted";
+
+    platform.set_control_caption(label, "Min: 2");
+    platform.repaint(window, label);
+    EXPECT_GE(counter.paints, 1) << "a changed text was not painted at once";
+    EXPECT_EQ(static_cast<QLabel*>(label_widget)->text(), "Min: 2");
+}
+
+TEST_F(Widgets, CloseBoxAsksTheLogicAndTheWindowStays) {
+    const WindowId window = shown_main_window();
+    QWidget* widget = platform.window_widget(window);
+    widget->close();
+    ASSERT_EQ(sink.events.size(), 1U);
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::close_box);
+    EXPECT_EQ(sink.events[0].window, window);
+    EXPECT_TRUE(widget->isVisible());
+}
+
+TEST_F(Widgets, OnlyTheUsersStateChangesAreReported) {
+    const WindowId window = shown_main_window();
+    QWidget* widget = platform.window_widget(window);
+
+    // The window system confirms each state the program set; no confirmation is the user's.
+    platform.set_window_state(window, platform::WindowState::minimized);
+    QCoreApplication::processEvents();
+    platform.set_window_state(window, platform::WindowState::normal);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sink.of_kind(Event::Kind::state_changed).empty());
+
+    // As the window manager does it for the user (on the offscreen platform, where a change
+    // through Qt is as good as the window manager's).
+    widget->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    widget->setWindowState(Qt::WindowMinimized);
+    widget->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    const auto changes = sink.of_kind(Event::Kind::state_changed);
+    ASSERT_EQ(changes.size(), 2U);
+    EXPECT_EQ(changes[0].value, 1);
+    EXPECT_EQ(changes[1].value, 0);
+    EXPECT_EQ(changes[0].window, window);
+}
+
+TEST_F(Widgets, ModalWindowBlocksTheOthersWhileTimersGoOn) {
+    const WindowId main = shown_main_window();
+    const auto button =
+        platform.create_control(main, control("Command2", ControlKind::button, {120, 240, 975, 255},
+                                              platform::ControlId::none, "Setup", 0));
+    const auto timer = platform.create_timer(main, 20);
+
+    platform::WindowSpec spec;
+    spec.name = "Form2";
+    spec.caption = "Setup";
+    spec.bounds = {2000, 2000, 3825, 1065};
+    const WindowId dialog = platform.create_window(spec);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog_widget = platform.window_widget(dialog);
+        EXPECT_TRUE(dialog_widget->isVisible());
+        EXPECT_EQ(QGuiApplication::modalWindow(), dialog_widget->windowHandle());
+        EXPECT_EQ(dialog_widget->windowHandle()->transientParent(),
+                  platform.window_widget(main)->windowHandle());
+        // A click through the window system on the main window's button is refused.
+        QWidget* button_widget = platform.control_widget(button);
+        QTest::mouseClick(platform.window_widget(main)->windowHandle(), Qt::LeftButton, {},
+                          button_widget->geometry().center());
+        EXPECT_TRUE(sink.of_kind(Event::Kind::click).empty());
+        checked = true;
+    });
+    sink.also = [&](const Event& event) {
+        if (event.kind == Event::Kind::timer && checked &&
+            sink.of_kind(Event::Kind::timer).size() >= 3) {
+            platform.destroy_window(dialog);
+        }
+    };
+    platform.run_modal(dialog);  // returns once the dialog is destroyed
+    sink.also = nullptr;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(platform.window_widget(dialog), nullptr);
+    EXPECT_GE(sink.of_kind(Event::Kind::timer).size(), 3U);
+    EXPECT_EQ(sink.of_kind(Event::Kind::timer)[0].timer, timer);
+}
+
+TEST_F(Widgets, MessageBoxIsAWarningWithOneOk) {
+    shown_main_window();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Tarnlow");
+        EXPECT_EQ(box->text(), "Bummer... <b>not</b> markup");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->standardButton(box->buttons()[0]), QMessageBox::Ok);
+        seen = true;
+        box->buttons()[0]->click();
+    });
+    platform.message_box("Bummer... <b>not</b> markup", "Tarnlow",
+                         platform::message_box_exclamation_ok);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Widgets, PopupMenuReturnsTheChosenIndexOrMinusOne) {
+    const WindowId owner = platform.create_window(main_window_spec());  // hidden
+    const std::vector<std::string> items = {"&About", "-", "&Restore", "&Close"};
+    struct Case {
+        Qt::Key key;
+        int chosen;
+    };
+    for (const Case c : {Case{Qt::Key_R, 2}, Case{Qt::Key_A, 0}, Case{Qt::Key_Escape, -1}}) {
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            const auto actions = menu->actions();
+            ASSERT_EQ(actions.size(), 4);
+            EXPECT_TRUE(actions[1]->isSeparator());
+            EXPECT_EQ(actions[2]->text(), "&Restore");
+            QTest::keyClick(menu, c.key);  // the mnemonic, or Escape
+        });
+        EXPECT_EQ(platform.popup_menu(owner, items), c.chosen) << c.key;
+    }
+}
+
+TEST_F(Widgets, ListBoxTakesLinesInOrder) {
+    const WindowId window = shown_main_window();
+    const auto list = platform.create_control(
+        window, control("List1", ControlKind::list_box, {120, 240, 3000, 900}));
+    platform.append_list_line(list, "first");
+    platform.append_list_line(list, " ");
+    platform.append_list_line(list, "");
+    auto* widget = static_cast<QListWidget*>(platform.control_widget(list));
+    ASSERT_EQ(widget->count(), 3);
+    EXPECT_EQ(widget->item(0)->text(), "first");
+    EXPECT_EQ(widget->item(1)->text(), " ");
+}
+
+TEST_F(Widgets, DestroyedWindowTakesItsControlsAndTimers) {
+    const WindowId window = shown_main_window();
+    const auto label =
+        platform.create_control(window, control("Label1", ControlKind::label, {0, 0, 100, 100}));
+    const auto timer = platform.create_timer(window, 10);
+    platform.destroy_window(window);
+    EXPECT_EQ(platform.window_widget(window), nullptr);
+    EXPECT_EQ(platform.control_widget(label), nullptr);
+    EXPECT_FALSE(platform.timers().is_waiting(timer));
+    // Calls with gone handles are harmless.
+    platform.set_control_caption(label, "x");
+    platform.set_window_caption(window, "x");
+    platform.repaint(window, label);
+    QTest::qWait(30);
+    EXPECT_TRUE(sink.of_kind(Event::Kind::timer).empty());
+}
+
+TEST_F(Widgets, EndProgramExitsAtOnceWithSuccess) {
+    EXPECT_EXIT(platform.end_program(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tarnlow::qt::testing
