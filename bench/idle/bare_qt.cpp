@@ -1,7 +1,7 @@
 // The toolkit's own idle cost, for comparison with Tarnlow: a bare Qt 6 Widgets window whose
 // caption and label a 500 ms and a 100 ms timer set again and again to unchanged text, and a
-// tray icon. `bare-qt --slow-only` keeps only the 500 ms timer; `bare-qt --scroll` turns the
-// caption by one character on every 100 ms tick instead, as a scrolling ticker does.
+// tray icon. `bare-qt --slow-only` keeps only the 500 ms timer; `bare-qt --scroll` turns a
+// ticker-long caption by one character on every 100 ms tick instead, as a scrolling ticker does.
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
     });
     sample.start(500);
     QTimer ticker;
-    QString scrolled = caption;
+    QString scrolled = QStringLiteral(
+                           " Current size: 12.5 Mb -- Minimum Size: 3.2 Mb  -- Maximum Size: "
+                           "48.5 Mb  -- Record Min: 3.2 Mb  -- Record Max: 48.5 Mb >>")
+                           .leftJustified(136);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (scroll) {
             scrolled = scrolled.mid(1) + scrolled.front();

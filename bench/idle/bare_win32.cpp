@@ -1,7 +1,7 @@
 // The Win32 toolkit's own idle cost, for comparison with tarnlow.exe: a bare window with a
 // 500 ms and a 100 ms timer whose handlers find their text unchanged and so send nothing.
-// `bare-win32.exe --slow-only` keeps only the 500 ms timer; `--scroll` turns the caption by
-// one character on every 100 ms tick instead, as a scrolling ticker does.
+// `bare-win32.exe --slow-only` keeps only the 500 ms timer; `--scroll` turns a ticker-long
+// caption by one character on every 100 ms tick instead, as a scrolling ticker does.
 #include <windows.h>
 
 #include <cstring>
@@ -10,7 +10,10 @@ namespace {
 
 constexpr UINT_PTR sample_timer = 1;
 constexpr UINT_PTR ticker_timer = 2;
-char caption[] = "  12.5 Mb";
+constexpr char caption[] = "  12.5 Mb";
+char ticker[137] =
+    " Current size: 12.5 Mb -- Minimum Size: 3.2 Mb  -- Maximum Size: 48.5 Mb  -- Record Min: "
+    "3.2 Mb  -- Record Max: 48.5 Mb >>";
 
 bool scroll = false;
 
@@ -18,10 +21,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
         case WM_TIMER:
             if (scroll && wparam == ticker_timer) {
-                const char first = caption[0];
-                std::memmove(caption, caption + 1, sizeof caption - 2);
-                caption[sizeof caption - 2] = first;
-                SetWindowTextA(window, caption);
+                const char first = ticker[0];
+                std::memmove(ticker, ticker + 1, sizeof ticker - 2);
+                ticker[sizeof ticker - 2] = first;
+                SetWindowTextA(window, ticker);
             }
             return 0;
         case WM_DESTROY:
@@ -37,6 +40,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) {
     const bool slow_only = std::strstr(command_line, "--slow-only") != nullptr;
     scroll = std::strstr(command_line, "--scroll") != nullptr;
+    for (char& c : ticker) {
+        c = c == '\0' ? ' ' : c;  // padded with blanks to the ticker's length
+    }
+    ticker[sizeof ticker - 1] = '\0';
 
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = window_proc;
