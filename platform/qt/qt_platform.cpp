@@ -147,6 +147,8 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& spec) {
         send(event);
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
+    widget.installEventFilter(&paint_tracker_);
+    window_of_widget_[&widget] = id;
     windows_.emplace(id, std::move(window));
     return id;
 }
@@ -169,7 +171,15 @@ void QtPlatform::destroy_window(WindowId id) {
     }
     timers_.destroy_owned_by(id);
     for (auto it = controls_.begin(); it != controls_.end();) {
-        it = it->second.window == id ? controls_.erase(it) : std::next(it);
+        if (it->second.window == id) {
+            if (it->second.widget != nullptr) {
+                it->second.widget->removeEventFilter(&paint_tracker_);
+                control_of_widget_.erase(it->second.widget.data());
+            }
+            it = controls_.erase(it);
+        } else {
+            ++it;
+        }
     }
     std::erase(modal_stack_, id);
     if (found->second->modal_loop != nullptr) {
@@ -179,6 +189,8 @@ void QtPlatform::destroy_window(WindowId id) {
     // reaches the logic any more.
     auto window = std::move(found->second);
     windows_.erase(found);
+    window->widget().removeEventFilter(&paint_tracker_);
+    window_of_widget_.erase(&window->widget());
     window->widget().on_close_box = nullptr;
     window->widget().on_user_state = nullptr;
     window->widget().on_frame_maybe_changed = nullptr;
@@ -233,32 +245,47 @@ void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
 
 void QtPlatform::mark_dirty(Control& control) {
     control.dirty = true;
-    if (Window* window = find_window(control.window)) {
-        window->dirty = true;
+}
+
+bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        if (const auto control = platform_.control_of_widget_.find(watched);
+            control != platform_.control_of_widget_.end()) {
+            if (Control* found = platform_.find_control(control->second)) {
+                found->dirty = false;
+            }
+        } else if (const auto window = platform_.window_of_widget_.find(watched);
+                   window != platform_.window_of_widget_.end()) {
+            if (Window* found = platform_.find_window(window->second)) {
+                found->dirty = false;
+            }
+        }
     }
+    return QObject::eventFilter(watched, event);
 }
 
 void QtPlatform::repaint(WindowId id, ControlId control_id) {
     Window* window = find_window(id);
-    if (window == nullptr || !window->dirty) {
+    if (window == nullptr) {
         return;
     }
-    // Paints now only what changed since it was last painted; Qt paints the rest of a change
-    // when the event loop next runs anyway.
-    if (control_id == ControlId::none) {
-        window->widget().repaint();
-        window->dirty = false;
-        for (auto& [key, control] : controls_) {
-            if (control.window == id) {
-                control.dirty = false;
-            }
+    // Paints now only what changed and Qt has not painted since; an unchanged window costs
+    // nothing here.
+    if (control_id != ControlId::none) {
+        Control* control = find_control(control_id);
+        if (control != nullptr && control->window == id && control->dirty) {
+            control->widget->repaint();
         }
         return;
     }
-    Control* control = find_control(control_id);
-    if (control != nullptr && control->dirty) {
-        control->widget->repaint();
-        control->dirty = false;
+    if (window->dirty) {
+        window->widget().repaint();
+        return;
+    }
+    for (auto& [key, control] : controls_) {
+        if (control.window == id && control.dirty && control.widget != nullptr) {
+            control.widget->repaint();
+        }
     }
 }
 
@@ -355,8 +382,9 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
             widget->setFocusPolicy(Qt::ClickFocus);
         }
     }
-    controls_.emplace(id, Control{window_id, spec.kind, widget, false});
-    window->dirty = true;
+    controls_.emplace(id, Control{window_id, spec.kind, widget, true});
+    control_of_widget_[widget] = id;
+    widget->installEventFilter(&paint_tracker_);
     return id;
 }
 

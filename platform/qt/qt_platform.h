@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -86,6 +87,18 @@ class QtPlatform final : public platform::Platform {
         bool dirty = false;
     };
 
+    // Notes Qt's own paints, so a repaint asked for later paints only what is still unpainted.
+    class PaintTracker final : public QObject {
+      public:
+        explicit PaintTracker(QtPlatform& platform) : platform_(platform) {}
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+      private:
+        QtPlatform& platform_;
+    };
+
     void send(const platform::Event& event);
     Window* find_window(platform::WindowId window) const;
     Control* find_control(platform::ControlId control);
@@ -103,6 +116,9 @@ class QtPlatform final : public platform::Platform {
     QMargins assumed_frame_;
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;
     std::map<platform::ControlId, Control> controls_;
+    std::unordered_map<const QObject*, platform::ControlId> control_of_widget_;
+    std::unordered_map<const QObject*, platform::WindowId> window_of_widget_;
+    PaintTracker paint_tracker_{*this};
     std::vector<platform::WindowId> modal_stack_;
     std::array<QIcon, 3> icons_;
     Timers timers_;

@@ -62,6 +62,8 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> on_end) : on_end_(std
             gui, &QGuiApplication::commitDataRequest, &context_,
             [this](QSessionManager&) { fire(); }, Qt::DirectConnection);
     }
+    // Told to go by the session manager, Qt quits its event loop; the program has not ended
+    // yet at that point, so the same end runs.
     if (auto* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &context_, [this] { fire(); });
     }

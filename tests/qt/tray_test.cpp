@@ -1,5 +1,6 @@
 // The notification-icon records carried to Qt's tray icon, and the shell's callbacks back.
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <csignal>
 #include <string>
 
@@ -134,6 +135,15 @@ TEST_P(SessionEnd, SignalReachesTheEventLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(SessionEndByQt, QuittingTheEventLoopEndsTheSession) {
+    // Qt quits its event loop when the session manager tells the program to go.
+    int ends = 0;
+    const SessionEndWatcher watcher([&] { ++ends; });
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(ends, 1);
+}
 
 }  // namespace
 }  // namespace tarnlow::qt::testing

@@ -202,6 +202,14 @@ TEST_F(Widgets, RepaintPaintsOnlyWhatChanged) {
     platform.repaint(window, label);
     EXPECT_GE(counter.paints, 1) << "a changed text was not painted at once";
     EXPECT_EQ(static_cast<QLabel*>(label_widget)->text(), "Min: 2");
+
+    // A change Qt has painted by itself in the meantime is not painted again.
+    platform.set_control_caption(label, "Min: 3");
+    ASSERT_TRUE(run_until([&] { return counter.paints >= 2; }));
+    const int painted = counter.paints;
+    platform.repaint(window);
+    platform.repaint(window, label);
+    EXPECT_EQ(counter.paints, painted);
 }
 
 TEST_F(Widgets, CloseBoxAsksTheLogicAndTheWindowStays) {

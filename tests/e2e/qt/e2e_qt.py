@@ -4,6 +4,8 @@
     e2e_qt.py session PROGRAM [--screenshot PATH]   a first run, from the first message to the
                                                     settings file written at the close box
     e2e_qt.py signals PROGRAM                       SIGTERM, SIGINT and SIGHUP save the records
+    e2e_qt.py no-tray PROGRAM                       the tray option without a tray minimizes
+                                                    to the taskbar
 
 Positions inside windows are the program's layout at 96 dpi (15 twips a pixel), which the
 test's X server is set to. Exit code 77 means the desktop tools are missing (skipped).
@@ -163,13 +165,39 @@ def session(program, screenshot):
         wait_for("a click on the icon brings the window back",
                  lambda: desk.client(window)["viewable"])
         wait_for("and the icon goes", lambda: desk.tray_icon(CLASS) is None)
-        check(desk.title(window) == swap_caption(), "the caption still shows the figure")
+        wait_for("the caption still shows the figure",
+                 lambda: desk.title(window) == swap_caption(), timeout=5)
 
         desk.x("wmctrl", "-i", "-c", hex(window))
         wait_exit(process, "`wmctrl -c` closes the program as its close box does")
         lines = settings_lines(os.path.join(directory, "tarnlow.ini"))
         check(lines[2] == "0" and lines[3] == "1" and lines[4] == "0",
               f"the settings file holds state 0, the tray option on, the ticker off: {lines}")
+
+
+def no_tray(program):
+    """With the tray option on but no notification area at all, minimizing goes to the
+    taskbar: the window stays reachable."""
+    with Desktop(with_tray=False) as desk, \
+            tempfile.TemporaryDirectory(prefix="tarnlow-e2e-") as directory:
+        with open(os.path.join(directory, "tarnlow.ini"), "wb") as file:
+            file.write(b" 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n")
+        process = start_program(desk, program, directory)
+        window = main_window(desk)
+        desk.x("xdotool", "windowminimize", str(window))
+        wait_for("minimized with the tray option on and no tray, the window is iconified",
+                 lambda: "Iconic" in desk.property(window, "WM_STATE"))
+        time.sleep(1)
+        check("Iconic" in desk.property(window, "WM_STATE"),
+              "and stays iconified, not withdrawn: the taskbar still has it")
+        desk.x("wmctrl", "-i", "-a", hex(window))
+        wait_for("activating it from the taskbar brings it back",
+                 lambda: desk.client(window)["viewable"] and
+                 "Normal" in desk.property(window, "WM_STATE"))
+        desk.x("wmctrl", "-i", "-c", hex(window))
+        wait_exit(process, "the close box ends the program")
+        lines = settings_lines(os.path.join(directory, "tarnlow.ini"))
+        check(lines[2] == "0", f"the state saved is normal: {lines}")
 
 
 def signals(program):
@@ -192,7 +220,7 @@ def signals(program):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("test", choices=["session", "signals"])
+    parser.add_argument("test", choices=["session", "signals", "no-tray"])
     parser.add_argument("program")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
@@ -204,8 +232,10 @@ def main():
     try:
         if args.test == "session":
             session(program, args.screenshot)
-        else:
+        elif args.test == "signals":
             signals(program)
+        else:
+            no_tray(program)
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
