@@ -26,7 +26,7 @@ def draw(results, path, title):
         axis.spines[["top", "right"]].set_visible(False)
         axis.set_xlim(0, max(values) * 1.25)
         for bar, value in zip(bars, values):
-            axis.text(bar.get_width(), bar.get_y() + bar.get_height() / 2, f" {value:.1f}",
+            axis.text(bar.get_width(), bar.get_y() + bar.get_height() / 2, f" {value:.2f}" if value < 1 else f" {value:.1f}",
                       va="center", fontsize=7)
     axes[0].set_yticks(range(len(results)), labels)
     # A line between the Qt group and the Wine group.
