@@ -65,36 +65,29 @@ const std::string& FigureTexts::caption(const MbValue& swap_size) {
     return caption_.text;
 }
 
-const std::string& FigureTexts::run_line(const MbValue& min_size, const MbValue& max_size) {
-    if (!run_line_.valid || !(run_line_.first == min_size) || !(run_line_.second == max_size)) {
-        std::string& text = run_line_.text;
-        text.assign("Minimum Size: ");
-        append_figure(text, min_size);
-        text += " Mb    Maximum Size: ";
-        append_figure(text, max_size);
-        text += " Mb";
-        run_line_.first = min_size;
-        run_line_.second = max_size;
-        run_line_.valid = true;
+const std::string& FigureTexts::status_line(Cached& cache, const char* prefix, const MbValue& a,
+                                            const char* middle, const MbValue& b) {
+    if (!cache.valid || !(cache.first == a) || !(cache.second == b)) {
+        cache.text.assign(prefix);
+        append_figure(cache.text, a);
+        cache.text += middle;
+        append_figure(cache.text, b);
+        cache.text += " Mb";
+        cache.first = a;
+        cache.second = b;
+        cache.valid = true;
     }
-    return run_line_.text;
+    return cache.text;
+}
+
+const std::string& FigureTexts::run_line(const MbValue& min_size, const MbValue& max_size) {
+    return status_line(run_line_, "Minimum Size: ", min_size, " Mb    Maximum Size: ", max_size);
 }
 
 const std::string& FigureTexts::record_line(const MbValue& absmin_size,
                                             const MbValue& absmax_size) {
-    if (!record_line_.valid || !(record_line_.first == absmin_size) ||
-        !(record_line_.second == absmax_size)) {
-        std::string& text = record_line_.text;
-        text.assign("Record Min: ");
-        append_figure(text, absmin_size);
-        text += " Mb    Record Max: ";
-        append_figure(text, absmax_size);
-        text += " Mb";
-        record_line_.first = absmin_size;
-        record_line_.second = absmax_size;
-        record_line_.valid = true;
-    }
-    return record_line_.text;
+    return status_line(record_line_, "Record Min: ", absmin_size,
+                       " Mb    Record Max: ", absmax_size);
 }
 
 }  // namespace tarnlow

@@ -49,6 +49,9 @@ class FigureTexts {
         bool valid = false;
         std::string text;
     };
+    // "PREFIX a MIDDLE b Mb", rebuilt only when a or b changed.
+    static const std::string& status_line(Cached& cache, const char* prefix, const MbValue& a,
+                                          const char* middle, const MbValue& b);
     Cached caption_;
     Cached run_line_;
     Cached record_line_;

@@ -153,17 +153,40 @@ void Window::set_bounds(const platform::Rect& outer) {
     apply_bounds();
 }
 
+QSize Window::controls_extent() const {
+    QSize extent;
+    // The controls whose parent is the client area, hidden or covered ones included; a
+    // control inside a frame is held by its frame. Menus and message boxes are windows of
+    // their own.
+    for (const QObject* child : widget_->children()) {
+        const auto* control = qobject_cast<const QWidget*>(child);
+        if (control == nullptr || control->isWindow()) {
+            continue;
+        }
+        const QRect rect = control->geometry();
+        extent = extent.expandedTo(QSize(rect.x() + rect.width(), rect.y() + rect.height()));
+    }
+    return extent;
+}
+
 void Window::apply_bounds() {
     if (widget_ == nullptr) {
         return;
     }
+    // The program's windows were designed for a caption and borders thinner than most window
+    // managers draw, so a client area cut from the designed outer bounds can be too small for
+    // the controls laid out in it. The outer bounds are as designed unless then the client
+    // area would not hold the controls (their largest right and bottom edges): then the
+    // window is just that much wider or taller, keeping its left and top. It is never smaller
+    // than designed.
     const QRect outer = units_.pixels(outer_);
-    const int width = std::max(1, outer.width() - frame_.left() - frame_.right());
-    const int height = std::max(1, outer.height() - frame_.top() - frame_.bottom());
+    const QSize client = QSize(outer.width() - frame_.left() - frame_.right(),
+                               outer.height() - frame_.top() - frame_.bottom())
+                             .expandedTo(controls_extent())
+                             .expandedTo(QSize(1, 1));
     // Fixed size: the window manager offers neither resizing nor maximizing.
-    if (widget_->minimumSize() != QSize(width, height) ||
-        widget_->maximumSize() != QSize(width, height)) {
-        widget_->setFixedSize(width, height);
+    if (widget_->minimumSize() != client || widget_->maximumSize() != client) {
+        widget_->setFixedSize(client);
     }
     // For a top-level widget, move() places the outer corner, frame included.
     if (widget_->pos() != outer.topLeft()) {

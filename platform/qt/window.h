@@ -69,10 +69,15 @@ class Window {
     const platform::WindowSpec& spec() const { return spec_; }
 
     // Outer bounds (frame included). The client area is what is left inside the window
-    // manager's frame, once the frame is known; until then an assumed frame stands in.
+    // manager's frame, once the frame is known; until then an assumed frame stands in. The
+    // window grows beyond them where its controls would not fit (see apply_bounds).
     void set_bounds(const platform::Rect& outer);
-    // Applies the outer bounds again if the frame turned out other than assumed. Returns the
-    // frame now known, or nothing if it is not known yet.
+    // A control of the client area itself was created or moved: the window grows if it no
+    // longer holds it.
+    void fit_to_controls() { apply_bounds(); }
+    // Applies the outer bounds again if the frame turned out other than assumed: a caption
+    // taller than assumed takes room from the controls, and the window grows to give it back.
+    // Returns the frame now known, or nothing if it is not known yet.
     std::optional<QMargins> refit_to_frame();
     QMargins frame() const { return frame_; }
 
@@ -93,6 +98,8 @@ class Window {
 
   private:
     void apply_bounds();
+    // The client area the window's own controls need: their largest right and bottom edges.
+    QSize controls_extent() const;
 
     platform::WindowSpec spec_;
     Units units_;

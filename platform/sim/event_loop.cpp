@@ -120,7 +120,8 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
         return false;
     }
     const WindowId window = id_of(*target);
-    if (!takes_input(*target, window)) {
+    // A minimized window shows only its taskbar button: none of its controls can be clicked.
+    if (!takes_input(*target, window) || target->state == platform::WindowState::minimized) {
         return false;
     }
     for (const auto id : target->controls) {
@@ -165,37 +166,32 @@ bool SimPlatform::press_close_box(const std::string& window_name) {
     return true;
 }
 
-bool SimPlatform::minimize(const std::string& window_name) {
+bool SimPlatform::change_state(const std::string& window_name, platform::WindowState state) {
     Window* target = live_window(window_name);
-    if (target == nullptr || !target->spec.minimize_box ||
-        target->state == platform::WindowState::minimized ||
-        !takes_input(*target, id_of(*target))) {
+    if (target == nullptr || !takes_input(*target, id_of(*target))) {
         return false;
     }
-    target->state = platform::WindowState::minimized;
+    if (state == platform::WindowState::minimized
+            ? !target->spec.minimize_box || target->state == state
+            // Only a minimized window with a taskbar button can be restored from the taskbar.
+            : !target->spec.in_taskbar || target->state != platform::WindowState::minimized) {
+        return false;
+    }
+    target->state = state;
     Event event;
     event.kind = Event::Kind::state_changed;
     event.window = id_of(*target);
-    event.value = static_cast<int>(platform::WindowState::minimized);
+    event.value = static_cast<int>(state);
     send(event);
     return true;
 }
 
+bool SimPlatform::minimize(const std::string& window_name) {
+    return change_state(window_name, platform::WindowState::minimized);
+}
+
 bool SimPlatform::restore(const std::string& window_name) {
-    Window* target = live_window(window_name);
-    // Only a minimized window with a taskbar button can be restored from the taskbar.
-    if (target == nullptr || !target->spec.in_taskbar ||
-        target->state != platform::WindowState::minimized ||
-        !takes_input(*target, id_of(*target))) {
-        return false;
-    }
-    target->state = platform::WindowState::normal;
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = id_of(*target);
-    event.value = static_cast<int>(platform::WindowState::normal);
-    send(event);
-    return true;
+    return change_state(window_name, platform::WindowState::normal);
 }
 
 bool SimPlatform::choose_menu_item(const std::string& name) {

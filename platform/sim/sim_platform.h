@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shell_icons.h"
 
 namespace tarnlow::sim {
 
@@ -56,13 +57,7 @@ class SimPlatform final : public platform::Platform {
         platform::ShellMessage message;
         std::string tip;
     };
-    struct TrayIcon {
-        std::uint32_t window = 0;
-        std::uint32_t id = 0;
-        std::uint32_t callback_message = 0;
-        std::uint32_t icon = 0;
-        std::string tip;
-    };
+    using TrayIcon = platform::ShellIcons::Icon;
     // One nested wait of the program: a modal window, a message box or a pop-up menu.
     struct Wait {
         enum class Kind { modal, message_box, menu } kind = Kind::modal;
@@ -116,6 +111,8 @@ class SimPlatform final : public platform::Platform {
     // --- What the scenario does -----------------------------------------------------------------
     void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
     void set_notification_area(bool present) { notification_area_ = present; }
+    // The clock starts at 0 when the program starts, whatever was waited before.
+    void start_clock() { now_ms_ = 0; }
     // Moves the clock forward, running every tick that falls due, in time order.
     void advance(std::uint64_t ms);
     // User actions: each returns false, changing nothing, when the user could not do it now.
@@ -131,7 +128,7 @@ class SimPlatform final : public platform::Platform {
     std::uint64_t now() const { return now_ms_; }
     bool ended() const { return ended_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
-    const std::vector<TrayIcon>& tray_icons() const { return tray_icons_; }
+    const std::vector<TrayIcon>& tray_icons() const { return tray_icons_.icons(); }
     // The innermost open message box, menu, or modal window (for "modal": message boxes and
     // modal windows only).
     const Wait* innermost(Wait::Kind kind) const;
@@ -157,6 +154,8 @@ class SimPlatform final : public platform::Platform {
     // Whether input can reach the window now: loaded, visible, not behind a modal wait.
     bool takes_input(const Window& window, platform::WindowId id) const;
     platform::WindowId id_of(const Window& window) const;
+    // The user minimizes (or restores from the taskbar) a window.
+    bool change_state(const std::string& window_name, platform::WindowState state);
     void send(const platform::Event& event);
     void deliver_tick(std::uint32_t timer);
     // Waits for events until `done` says the wait is over.
@@ -179,7 +178,7 @@ class SimPlatform final : public platform::Platform {
 
     std::vector<Wait> waits_;  // innermost last
     std::vector<ShellCall> shell_log_;
-    std::vector<TrayIcon> tray_icons_;
+    platform::ShellIcons tray_icons_;
 };
 
 }  // namespace tarnlow::sim

@@ -10,43 +10,13 @@ namespace record = platform::shell_record;
 
 void SimPlatform::shell_notify_icon(platform::ShellMessage message,
                                     const platform::ShellRecord& data) {
-    const record::Fields fields = record::decode(data);
-    shell_log_.push_back({message, fields.tip});
-    const auto icon = std::find_if(tray_icons_.begin(), tray_icons_.end(), [&](const TrayIcon& i) {
-        return i.window == fields.window && i.id == fields.id;
-    });
-    // As the real shell: adding an icon that is there, or changing or deleting one that is not,
-    // fails and changes nothing.
-    switch (message) {
-        case platform::ShellMessage::add:
-            if (icon == tray_icons_.end()) {
-                tray_icons_.push_back(
-                    {fields.window, fields.id, fields.callback_message, fields.icon, fields.tip});
-            }
-            return;
-        case platform::ShellMessage::modify:
-            if (icon != tray_icons_.end()) {
-                if (fields.flags & record::flag_tip)
-                    icon->tip = fields.tip;
-                if (fields.flags & record::flag_icon)
-                    icon->icon = fields.icon;
-                if (fields.flags & record::flag_message) {
-                    icon->callback_message = fields.callback_message;
-                }
-            }
-            return;
-        case platform::ShellMessage::remove:
-            if (icon != tray_icons_.end()) {
-                tray_icons_.erase(icon);
-            }
-            return;
-    }
+    shell_log_.push_back({message, record::tip(data)});
+    tray_icons_.apply(message, data);
 }
 
 bool SimPlatform::tray_notify(int code) {
-    const auto icon = std::find_if(tray_icons_.begin(), tray_icons_.end(),
-                                   [](const TrayIcon& i) { return i.id == 1; });
-    if (icon == tray_icons_.end()) {
+    const TrayIcon* icon = tray_icons_.find_id(1);
+    if (icon == nullptr) {
         return false;
     }
     const TrayIcon target = *icon;

@@ -6,62 +6,19 @@
 
 namespace tarnlow::tty {
 
-namespace record = platform::shell_record;
-
-namespace {
-
-TrayIcon new_icon(const record::Fields& fields) {
-    TrayIcon icon;
-    icon.window = fields.window;
-    icon.id = fields.id;
-    return icon;
-}
-
-}  // namespace
-
 bool NotificationArea::notify(platform::ShellMessage message, const platform::ShellRecord& data) {
-    const record::Fields fields = record::decode(data);
-    const auto found = std::find_if(icons_.begin(), icons_.end(), [&](const TrayIcon& icon) {
-        return icon.window == fields.window && icon.id == fields.id;
-    });
-    if (message == platform::ShellMessage::remove) {
-        if (found == icons_.end()) {
-            return false;
-        }
-        icons_.erase(found);
-        return true;
-    }
-    const bool adding = message == platform::ShellMessage::add;
-    if (adding == (found != icons_.end())) {
-        return false;  // adding one that is there, or changing one that is not
-    }
-    TrayIcon& icon = adding ? icons_.emplace_back(new_icon(fields)) : *found;
-    const TrayIcon before = icon;
-    icon.flags |= fields.flags;
-    if ((fields.flags & record::flag_message) != 0) {
-        icon.callback_message = fields.callback_message;
-    }
-    if ((fields.flags & record::flag_icon) != 0) {
-        icon.icon = fields.icon;
-    }
-    if ((fields.flags & record::flag_tip) != 0) {
-        icon.tip = fields.tip;
-    }
-    return adding || icon.tip != before.tip || icon.icon != before.icon;
+    return icons_.apply(message, data);
 }
 
 bool NotificationArea::remove_window(std::uint32_t window) {
-    return std::erase_if(icons_, [window](const TrayIcon& icon) { return icon.window == window; }) >
-           0;
+    return icons_.remove_window(window);
 }
 
 const TrayIcon* NotificationArea::shown() const {
-    const auto first = std::find_if(icons_.begin(), icons_.end(),
-                                    [](const TrayIcon& icon) { return icon.id == 1; });
-    if (first != icons_.end()) {
-        return &*first;
+    if (const TrayIcon* first = icons_.find_id(1)) {
+        return first;
     }
-    return icons_.empty() ? nullptr : &icons_.front();
+    return icons_.icons().empty() ? nullptr : &icons_.icons().front();
 }
 
 TaskbarLayout draw_taskbar(const Canvas& canvas, int row, int width,

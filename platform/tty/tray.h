@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shell_icons.h"
 #include "platform/tty/canvas.h"
 
 namespace tarnlow::tty {
 
-struct TrayIcon {
-    std::uint32_t window = 0;
-    std::uint32_t id = 0;
-    std::uint32_t flags = 0;
-    std::uint32_t callback_message = 0;
-    std::uint32_t icon = 0;
-    std::string tip;
-};
+using TrayIcon = platform::ShellIcons::Icon;
 
 class NotificationArea {
   public:
@@ -35,7 +29,7 @@ class NotificationArea {
     const TrayIcon* shown() const;
 
   private:
-    std::vector<TrayIcon> icons_;
+    platform::ShellIcons icons_;
 };
 
 struct TaskbarEntry {

@@ -40,6 +40,99 @@ TEST_F(Widgets, OuterBoundsIncludeTheFrame) {
     EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
 }
 
+// The top-level controls of a window, as the logic lays them out.
+struct Layout {
+    const char* what;
+    platform::Rect outer;
+    std::vector<platform::Rect> controls;
+};
+
+// Every control of the client area lies wholly inside it.
+void expect_controls_inside(const QWidget* window) {
+    for (const QObject* child : window->children()) {
+        if (const auto* control = qobject_cast<const QWidget*>(child)) {
+            const QRect rect = control->geometry();
+            EXPECT_TRUE(window->rect().contains(rect))
+                << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+                << " outside " << window->width() << "x" << window->height();
+        }
+    }
+}
+
+TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
+    const Layout layouts[] = {
+        // Designed for a thinner caption: Frame1 and "Cancel" reach below the client area.
+        {"Setup",
+         {1890, 5160, 3825, 1065},
+         {{1920, 240, 375, 255},
+          {0, 0, 2535, 975},
+          {2640, 240, 1095, 255},
+          {2640, 600, 1095, 255}}},
+        // "Okay" lies wholly below the client area cut from the designed bounds.
+        {"About",
+         {1140, 1515, 4350, 3645},
+         {{3360, 840, 735, 255},
+          {0, 0, 4335, 1455},
+          {0, 1440, 4335, 1815},
+          {3120, 3360, 1095, 255}}},
+        // Room to spare below: the designed height stays.
+        {"Main",
+         {1365, 2190, 3990, 1320},
+         {{1680, 480, 255, 195}, {0, 0, 3975, 615}, {0, 0, 3975, 855}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        platform::WindowSpec spec;
+        spec.name = layout.what;
+        spec.caption = layout.what;
+        spec.bounds = layout.outer;
+        const WindowId window = platform.create_window(spec);
+        QSize extent;
+        for (const platform::Rect& bounds : layout.controls) {
+            const auto id =
+                platform.create_control(window, control("Control", ControlKind::frame, bounds));
+            const QRect rect = platform.control_widget(id)->geometry();
+            extent = extent.expandedTo(QSize(rect.x() + rect.width(), rect.y() + rect.height()));
+        }
+        QWidget* widget = platform.window_widget(window);
+        const QRect designed = platform.units().pixels(layout.outer);
+        // Inside the frame assumed until the window manager's is known...
+        EXPECT_EQ(widget->pos(), designed.topLeft());
+        expect_controls_inside(widget);
+
+        // ...and inside the real one, which the offscreen platform draws 2 pixels wide.
+        platform.set_window_visible(window, true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        const QMargins frame = widget->windowHandle()->frameMargins();
+        const QSize expected = designed.size().expandedTo(extent.grownBy(frame));
+        ASSERT_TRUE(run_until([&] { return widget->frameGeometry().size() == expected; }))
+            << widget->frameGeometry().width() << "x" << widget->frameGeometry().height()
+            << ", expected " << expected.width() << "x" << expected.height();
+        EXPECT_EQ(widget->frameGeometry().topLeft(), designed.topLeft()) << "left and top kept";
+        expect_controls_inside(widget);
+        if (std::string_view(layout.what) == "Main") {
+            EXPECT_EQ(widget->frameGeometry().height(), 88);
+        }
+        platform.destroy_window(window);
+    }
+}
+
+TEST_F(Widgets, WindowFollowsAControlThatMovesOutAndBack) {
+    const WindowId window = shown_main_window();
+    QWidget* widget = platform.window_widget(window);
+    const auto frame =
+        platform.create_control(window, control("Frame1", ControlKind::frame, {0, 0, 3975, 615}));
+    ASSERT_TRUE(run_until([&] { return widget->frameGeometry().height() == 88; }));
+    const int designed_client = widget->height();
+
+    // Moved below the client area, as a panel sliding out before the window follows.
+    platform.set_control_bounds(frame, {0, 1200, 3975, 615});
+    EXPECT_EQ(widget->height(), 80 + 41) << "client area holds the control at once";
+    platform.set_control_bounds(frame, {0, 0, 3975, 615});
+    EXPECT_EQ(widget->height(), designed_client) << "back to the designed size, no smaller";
+    EXPECT_TRUE(run_until([&] { return widget->frameGeometry().height() == 88; }));
+}
+
 TEST_F(Widgets, WindowFlagsFollowTheSpec) {
     auto main = main_window_spec();
     const auto main_flags = window_flags(main);

@@ -90,7 +90,8 @@ class RecordingPlatform final : public platform::Platform {
         platform::ShellRecord record;
     };
     std::vector<ShellCall> shell_calls;
-    // "state Form1 0", "visible Form1 1", "shell 2", "caption Form1  11.7 Mb", ...
+    // "state Form1 0", "visible Form1 1", "shell 2", "caption Form1  11.7 Mb",
+    // "text Label1 Minimum Size: ...", ...
     std::vector<std::string> log;
     // Called after each repaint, with the window's and the control's names.
     std::function<void(const std::string& window, const std::string& control)> on_repaint;
@@ -141,6 +142,9 @@ class RecordingPlatform final : public platform::Platform {
         return sim_.create_control(window, spec);
     }
     void set_control_caption(platform::ControlId control, std::string_view caption) override {
+        const sim::SimPlatform::Control* c = sim_.control(control);
+        log.push_back("text " + (c != nullptr ? c->spec.name : std::string("?")) + " " +
+                      std::string(caption));
         sim_.set_control_caption(control, caption);
     }
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override {

@@ -302,6 +302,11 @@ TEST_F(MainWindowTray, RestoreFromTheMenuRemovesTheIconFirst) {
     run.step([&] { ASSERT_TRUE(run.sim.minimize("Form1")); });
     run.step([&] { ASSERT_TRUE(run.sim.tray_notify(516)); });
     run.step([&] {
+        // The menu pops up from the main window, hidden as it is.
+        const auto* menu = run.sim.innermost(sim::SimPlatform::Wait::Kind::menu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->window, run.app.form1().window());
+        EXPECT_FALSE(run.sim.window(menu->window)->visible);
         run.recorder.log.clear();
         ASSERT_TRUE(run.sim.choose_menu_item("Restore"));
     });

@@ -271,8 +271,8 @@ TEST_F(Windows, ThePanelSlidesThroughFifteenPositionsEachWay) {
     run.step([&] { ASSERT_TRUE(run.sim.click("Form1", "Frame2")); });
     run.step([&] {
         ASSERT_EQ(positions.size(), 15u);
-        for (int i = 0; i < 15; ++i) {
-            const double t = 4.0 * i;
+        for (std::size_t i = 0; i < 15; ++i) {
+            const double t = 4.0 * static_cast<double>(i);
             EXPECT_EQ(positions[i].frame1_top_pixels, t);
             EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
         }
@@ -283,8 +283,8 @@ TEST_F(Windows, ThePanelSlidesThroughFifteenPositionsEachWay) {
         EXPECT_TRUE(positions.empty());
         ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
         ASSERT_EQ(positions.size(), 15u);
-        for (int i = 0; i < 15; ++i) {
-            const double t = 56 - 4.0 * i;
+        for (std::size_t i = 0; i < 15; ++i) {
+            const double t = 56 - 4.0 * static_cast<double>(i);
             EXPECT_EQ(positions[i].frame1_top_pixels, t);
             EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
         }
@@ -313,6 +313,44 @@ TEST_F(Windows, TheTickerGoesOnWhenItsTextShrinksBelowTheOffset) {
         EXPECT_EQ(run.sim.find_window("Form1")->caption, text.substr(1) + text.substr(0, 1));
     });
     run.run();
+}
+
+TEST_F(Windows, TextsThatHaveNotChangedAreNotSentAgain) {
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    run.step([&] {
+        run.recorder.log.clear();
+        run.sim.advance(5000);  // ten samples of the same figure
+    });
+    run.run();
+    std::vector<std::string> texts;
+    for (const auto& entry : run.recorder.log) {
+        if (entry.rfind("caption ", 0) == 0 || entry.rfind("text ", 0) == 0) {
+            texts.push_back(entry);
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "caption Form1  11.7 Mb",
+                         "text Label1 Minimum Size:  11.7 Mb    Maximum Size:  11.7 Mb",
+                         "text Label2 Record Min:  3.2 Mb    Record Max:  48.5 Mb",
+                     }));
+}
+
+TEST_F(Windows, TheEndOfTheSessionSavesAndEndsAsTheCloseBoxDoes) {
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    run.step([&] { ASSERT_TRUE(run.sim.minimize("Form1")); });
+    run.step([&] {
+        platform::Event event;
+        event.kind = platform::Event::Kind::end_session;
+        run.app.on_event(event);
+    });
+    run.run();
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 1 \r\n 1 \r\n 0 \r\n");
+    EXPECT_TRUE(run.sim.tray_icons().empty());
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ void ScenarioRunner::execute(const std::string& line) {
             accepted = false;
         } else {
             started_ = true;
+            sim_.start_clock();
             app_->run();
         }
     } else if (verb == "wait") {

@@ -190,6 +190,13 @@ class Desktop:
         self.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path)
         return os.path.exists(path)
 
+    def colours(self, bounds):
+        """How many different colours the screen shows inside `bounds` (x, y, width, height)."""
+        x, y, width, height = bounds
+        out = self.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                     "txt:-")
+        return len(set(re.findall(r"#[0-9A-Fa-f]{6,}", out)))
+
     def tray_icon(self, class_name):
         """The tray icon embedded in trayer for `class_name`: its absolute x, y, width, height."""
         panel = self.client(self.panel)

@@ -26,15 +26,27 @@ from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_f
 SKIP = 77
 SCREEN = (1024, 768)
 
-# Outer sizes of the main window, frame included: 3990 x 1320 and 3990 x 1935 twips.
+# Outer sizes of the windows as designed, frame included: the main window 3990 x 1320 and
+# 3990 x 1935 twips, Setup 3825 x 1065, About 4350 x 3645. A window grows beyond them only as far
+# as its client area must to hold its controls inside the window manager's frame.
 COLLAPSED = (266, 88)
 EXPANDED = (266, 129)
+SETUP = (255, 71)
+ABOUT = (290, 243)
+# What the controls need of each client area: their largest right and bottom edges.
+MAIN_CONTROLS = (265, 57)       # Frame2, 3975 twips wide; Frame1's bottom is 97 once out
+SETUP_CONTROLS = (249, 65)      # "Cancel"'s right edge, Frame1's bottom
+ABOUT_CONTROLS = (289, 241)     # Frame1's right edge, "Okay"'s bottom
+# Controls, in client pixels: x, y, width, height.
+SETUP_CHECK2 = (8, 40, 137, 17)     # "Minimize to System Tray", in Frame1 at 0,0
+ABOUT_OKAY = (208, 224, 73, 17)
 # Points to click, in client pixels.
 TOP_PANEL = (4, 30)            # Frame2's own surface, beside the status lines
 SETUP_BUTTON = (40, 80)        # in Frame1, once the panel is out (Frame1 top 56)
 RESET_BUTTON = (112, 80)
+ABOUT_BUTTON = (244, 80)       # "?"
 SETUP_OK = (212, 24)
-SETUP_TRAY_CHECK = (14, 44)    # "Minimize to System Tray"
+SETUP_TRAY_CHECK = (14, 53)    # "Minimize to System Tray", low in it
 CLASS = "tarnlow"
 
 
@@ -74,11 +86,33 @@ def main_window(desk):
     return window
 
 
-def centred(desk, window, what):
+def holding(designed, controls, frame):
+    """The outer size of a window designed `designed` whose client area must hold `controls`
+    inside `frame` (left, right, top, bottom)."""
+    left, right, top, bottom = frame
+    return (max(designed[0], controls[0] + left + right),
+            max(designed[1], controls[1] + top + bottom))
+
+
+def placed(desk, window, what, designed, controls):
+    """The window's outer bounds: left and top as the program centred its designed size, the
+    size just enough to hold its controls. Returns its client area."""
     x, y, width, height = desk.outer(window)
-    dx = abs(x + width / 2 - SCREEN[0] / 2)
-    dy = abs(y + height / 2 - SCREEN[1] / 2)
-    check(dx <= 1.5 and dy <= 1.5, f"{what} is centred on the screen (outer {x},{y} {width}x{height})")
+    expected = holding(designed, controls, desk.frame_extents(window))
+    print(f"...  {what}: outer {width}x{height} px, designed {designed[0]}x{designed[1]}",
+          flush=True)
+    check((width, height) == expected,
+          f"{what}'s outer size {width}x{height} is its designed size, grown just enough to hold "
+          f"its controls ({expected[0]}x{expected[1]})")
+    dx = abs(x + designed[0] / 2 - SCREEN[0] / 2)
+    dy = abs(y + designed[1] / 2 - SCREEN[1] / 2)
+    check(dx <= 1.5 and dy <= 1.5, f"{what} is where the program centred it (outer {x},{y})")
+    return desk.client(window)
+
+
+def inside(client, rect):
+    x, y, width, height = rect
+    return 0 <= x and 0 <= y and x + width <= client["width"] and y + height <= client["height"]
 
 
 def session(program, screenshot):
@@ -96,20 +130,29 @@ def session(program, screenshot):
         check("WM_TRANSIENT_FOR" in desk.property(setup, "WM_TRANSIENT_FOR") and
               "not found" not in desk.property(setup, "WM_TRANSIENT_FOR"),
               "Setup is a transient dialog, kept off the taskbar")
-        centred(desk, setup, "Setup")
+        client = placed(desk, setup, "Setup", SETUP, SETUP_CONTROLS)
+        check(inside(client, SETUP_CHECK2),
+              f'"Minimize to System Tray" lies wholly inside Setup ({client["width"]}x'
+              f'{client["height"]})')
         desk.click(setup, *SETUP_OK)
         wait_for('"Ok" accepts it', lambda: desk.window_by_name("^Setup$") is None)
 
         window = main_window(desk)
-        check(desk.outer(window)[2:] == COLLAPSED,
-              f"the main window's outer size is {COLLAPSED[0]}x{COLLAPSED[1]} px (3990 x 1320 twips)")
+        frame = desk.frame_extents(window)
+        # Its controls fit in the designed heights: only the width may grow, to show Frame2's
+        # right edge inside the side borders.
+        width = holding(COLLAPSED, MAIN_CONTROLS, frame)[0]
+        collapsed = (width, COLLAPSED[1])
+        expanded = (width, EXPANDED[1])
+        check(desk.outer(window)[2:] == collapsed,
+              f"the main window's outer size is {width}x{COLLAPSED[1]} px (1320 twips high)")
         actions = desk.property(window, "_NET_WM_ALLOWED_ACTIONS")
         check("MAXIMIZE" not in actions and "RESIZE" not in actions,
               "the main window can be neither maximized nor resized")
 
         desk.click(window, *TOP_PANEL)
         wait_for(f"a click on the top panel slides the buttons out: outer height {EXPANDED[1]} px "
-                 "(1935 twips)", lambda: desk.outer(window)[2:] == EXPANDED)
+                 "(1935 twips)", lambda: desk.outer(window)[2:] == expanded)
         if screenshot:
             time.sleep(0.3)
             check(desk.screenshot(screenshot, desk.outer(window)),
@@ -117,7 +160,7 @@ def session(program, screenshot):
 
         desk.click(window, *RESET_BUTTON)
         time.sleep(0.5)
-        check(process.poll() is None and desk.outer(window)[2:] == EXPANDED,
+        check(process.poll() is None and desk.outer(window)[2:] == expanded,
               '"Reset" is pressed; the program runs on, the panel still out')
 
         desk.click(window, *SETUP_BUTTON)
@@ -157,7 +200,7 @@ def session(program, screenshot):
                          lambda: desk.window_by_name("^About Tarnlow$"))
         check(not desk.client(window)["viewable"] and desk.tray_icon(CLASS) is not None,
               "the main window stays in the tray meanwhile")
-        centred(desk, about, "About Tarnlow")
+        placed(desk, about, "About Tarnlow", ABOUT, ABOUT_CONTROLS)
         desk.x("wmctrl", "-i", "-c", hex(about))
         wait_for("About closes", lambda: desk.window_by_name("^About Tarnlow$") is None)
 
@@ -167,6 +210,24 @@ def session(program, screenshot):
         wait_for("and the icon goes", lambda: desk.tray_icon(CLASS) is None)
         wait_for("the caption still shows the figure",
                  lambda: desk.title(window) == swap_caption(), timeout=5)
+
+        desk.click(window, *ABOUT_BUTTON)
+        about = wait_for('"?" opens "About Tarnlow"', lambda: desk.window_by_name("^About Tarnlow$"))
+        client = placed(desk, about, "About Tarnlow", ABOUT, ABOUT_CONTROLS)
+        check(inside(client, ABOUT_OKAY),
+              f'"Okay" lies wholly inside About ({client["width"]}x{client["height"]})')
+        left, top, width, height = ABOUT_OKAY
+        okay = (client["x"] + left, client["y"] + top, width, height)
+
+        def drawn():
+            count = desk.colours(okay)
+            return count if count > 4 else None
+        colours = wait_for('"Okay" is drawn there (face, edge and text: more than a few colours)',
+                           drawn, timeout=5)
+        print(f"...  {colours} colours", flush=True)
+        desk.click(about, left + width // 2, top + height // 2)
+        wait_for('a click on "Okay" closes About',
+                 lambda: desk.window_by_name("^About Tarnlow$") is None)
 
         desk.x("wmctrl", "-i", "-c", hex(window))
         wait_exit(process, "`wmctrl -c` closes the program as its close box does")

@@ -1,0 +1,71 @@
+// The shell's table of notification-area icons, for the platforms that stand in for a shell of
+// their own: the same answers the real shell gives to the 88-byte record.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/shell_record.h"
+
+namespace tarnlow::platform {
+
+class ShellIcons {
+  public:
+    using Icon = shell_record::Fields;
+
+    // Applies one shell call. Adding an icon that is there, or changing or deleting one that is
+    // not, fails and changes nothing; a change takes only the fields its flags name. Returns
+    // whether what the area shows (its icons, their pictures and tips) changed.
+    bool apply(ShellMessage message, const ShellRecord& record) {
+        const Icon fields = shell_record::decode(record);
+        const auto found = std::find_if(icons_.begin(), icons_.end(), [&](const Icon& icon) {
+            return icon.window == fields.window && icon.id == fields.id;
+        });
+        if (message == ShellMessage::remove) {
+            if (found == icons_.end()) {
+                return false;
+            }
+            icons_.erase(found);
+            return true;
+        }
+        const bool adding = message == ShellMessage::add;
+        if (adding == (found != icons_.end())) {
+            return false;
+        }
+        Icon& icon =
+            adding ? icons_.emplace_back(Icon{fields.window, fields.id, 0, 0, 0, {}}) : *found;
+        const Icon before = icon;
+        icon.flags |= fields.flags;
+        if ((fields.flags & shell_record::flag_message) != 0) {
+            icon.callback_message = fields.callback_message;
+        }
+        if ((fields.flags & shell_record::flag_icon) != 0) {
+            icon.icon = fields.icon;
+        }
+        if ((fields.flags & shell_record::flag_tip) != 0) {
+            icon.tip = fields.tip;
+        }
+        return adding || icon.tip != before.tip || icon.icon != before.icon;
+    }
+
+    // Drops every icon of a window that is gone.
+    bool remove_window(std::uint32_t window) {
+        return std::erase_if(icons_, [window](const Icon& icon) { return icon.window == window; }) >
+               0;
+    }
+
+    const std::vector<Icon>& icons() const { return icons_; }
+
+    // The icon with the given identifier, whichever window owns it; nullptr if none.
+    const Icon* find_id(std::uint32_t id) const {
+        const auto found = std::find_if(icons_.begin(), icons_.end(),
+                                        [id](const Icon& icon) { return icon.id == id; });
+        return found == icons_.end() ? nullptr : &*found;
+    }
+
+  private:
+    std::vector<Icon> icons_;
+};
+
+}  // namespace tarnlow::platform
