@@ -19,6 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Unused functions and data stay out of the static program.
+# Unused functions and data stay out of the static program. On PE, GNU ld keeps every input
+# .eh_frame whole (KEEP in its default script), and so every function with unwind entries in any
+# object it loads: this drops only data and functions that cannot unwind. (lld drops the unused
+# functions too, but also the unwind entries of the ones it keeps: exceptions through them end
+# the program, so it is not used.)
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
