@@ -45,6 +45,13 @@ void Tray::notify(platform::ShellMessage message, const platform::ShellRecord& r
             shell_message = NIM_DELETE;
             break;
     }
+    // The program refreshes its icon every sampling tick while it sits in the tray. A change
+    // that changes nothing is not passed on: Wine hands each one to its shell, which redraws the
+    // icon and wakes the X server, twice a second for nothing.
+    if (message == platform::ShellMessage::modify && icon_on_ &&
+        std::memcmp(&native, &record_, sizeof native) == 0) {
+        return;
+    }
     Shell_NotifyIconA(shell_message, &native);
     // Kept to put the icon back when a new shell starts.
     if (message == platform::ShellMessage::remove) {
