@@ -24,16 +24,16 @@ Form2::Form2(Application& app)
                2) {}
 
 platform::WindowSpec Form2::design() const {
-    platform::WindowSpec spec;
-    spec.name = "Form2";
-    spec.caption = "Setup";
-    spec.bounds = {1890, 5160, 3825, 1065};
-    spec.close_box = true;
-    spec.minimize_box = false;
-    spec.maximize_box = false;
-    spec.in_taskbar = false;
-    spec.icon = platform::IconId::setup;
-    return spec;
+    // Its designed place is not used: the load handler centres it.
+    return {.name = "Form2",
+            .caption = "Setup",
+            .bounds = {1890, 5160, 3825, 1065},
+            .border = platform::WindowBorder::fixed_dialog,
+            .close_box = true,
+            .minimize_box = false,
+            .maximize_box = false,
+            .in_taskbar = false,
+            .icon = platform::IconId::setup};
 }
 
 int check_value_of(double option) {

@@ -13,17 +13,16 @@ namespace record = platform::shell_record;
 frmTrayIcon::frmTrayIcon(Application& app) : Form(app, "frmTrayIcon") {}
 
 platform::WindowSpec frmTrayIcon::design() const {
-    platform::WindowSpec spec;
-    spec.name = "frmTrayIcon";
-    spec.caption = "";
-    spec.bounds = {420, 4350, 1560, 825};
-    spec.border = platform::WindowBorder::none;
-    spec.close_box = false;
-    spec.minimize_box = false;
-    spec.maximize_box = false;
-    spec.in_taskbar = false;
-    spec.icon = platform::IconId::host;
-    return spec;
+    // Never shown: it only owns the tray icon and takes the shell's notifications.
+    return {.name = "frmTrayIcon",
+            .caption = "",
+            .bounds = {420, 4350, 1560, 825},
+            .border = platform::WindowBorder::none,
+            .close_box = false,
+            .minimize_box = false,
+            .maximize_box = false,
+            .in_taskbar = false,
+            .icon = platform::IconId::host};
 }
 
 void frmTrayIcon::Form_Load() {

@@ -43,16 +43,16 @@ Form3::Form3(Application& app)
 }
 
 platform::WindowSpec Form3::design() const {
-    platform::WindowSpec spec;
-    spec.name = "Form3";
-    spec.caption = "About Tarnlow";
-    spec.bounds = {1140, 1515, window_width, window_height};
-    spec.close_box = false;
-    spec.minimize_box = false;
-    spec.maximize_box = false;
-    spec.in_taskbar = false;
-    spec.icon = platform::IconId::host;
-    return spec;
+    // Its designed place is not used: the load handler centres it.
+    return {.name = "Form3",
+            .caption = "About Tarnlow",
+            .bounds = {1140, 1515, window_width, window_height},
+            .border = platform::WindowBorder::fixed_dialog,
+            .close_box = false,
+            .minimize_box = false,
+            .maximize_box = false,
+            .in_taskbar = false,
+            .icon = platform::IconId::host};
 }
 
 void Form3::Form_Load() {

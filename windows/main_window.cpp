@@ -36,16 +36,15 @@ Form1::Form1(Application& app)
 }
 
 platform::WindowSpec Form1::design() const {
-    platform::WindowSpec spec;
-    spec.name = "Form1";
-    spec.caption = "Quorvane Tarnlow 1.30";
-    spec.bounds = {1365, 2190, 3990, 1530};
-    spec.close_box = true;
-    spec.minimize_box = true;
-    spec.maximize_box = false;
-    spec.in_taskbar = true;
-    spec.icon = platform::IconId::program;
-    return spec;
+    return {.name = "Form1",
+            .caption = "Quorvane Tarnlow 1.30",
+            .bounds = {1365, 2190, 3990, 1530},
+            .border = platform::WindowBorder::fixed_dialog,
+            .close_box = true,
+            .minimize_box = true,
+            .maximize_box = false,
+            .in_taskbar = true,
+            .icon = platform::IconId::program};
 }
 
 double Form1::twips_per_unit() const {

@@ -15,6 +15,24 @@ void SimPlatform::send(const Event& event) {
     }
 }
 
+namespace {
+
+// A nested wait on the stack of waits for as long as it lasts, whatever ends it.
+struct WaitScope {
+    WaitScope(std::vector<SimPlatform::Wait>& stack, SimPlatform::Wait wait)
+        : waits(stack), index(stack.size()) {
+        waits.push_back(std::move(wait));
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+    ~WaitScope() { waits.resize(index); }
+
+    std::vector<SimPlatform::Wait>& waits;
+    const std::size_t index;
+};
+
+}  // namespace
+
 template <typename Done>
 void SimPlatform::wait_until(Done done) {
     while (!done()) {
@@ -37,13 +55,7 @@ void SimPlatform::run_modal(WindowId window) {
     Wait modal;
     modal.kind = Wait::Kind::modal;
     modal.window = window;
-    waits_.push_back(std::move(modal));
-    const std::size_t depth = waits_.size();
-    struct Pop {
-        std::vector<Wait>& waits;
-        std::size_t depth;
-        ~Pop() { waits.resize(depth - 1); }
-    } pop{waits_, depth};
+    const WaitScope scope(waits_, std::move(modal));
     wait_until([this, window] { return live_window(window) == nullptr; });
 }
 
@@ -53,14 +65,8 @@ void SimPlatform::message_box(std::string_view text, std::string_view title, int
     box.title.assign(title);
     box.text.assign(text);
     box.style = style;
-    waits_.push_back(std::move(box));
-    const std::size_t index = waits_.size() - 1;
-    struct Pop {
-        std::vector<Wait>& waits;
-        std::size_t depth;
-        ~Pop() { waits.resize(depth); }
-    } pop{waits_, index};
-    wait_until([this, index] { return !waits_[index].open; });
+    const WaitScope scope(waits_, std::move(box));
+    wait_until([this, &scope] { return !waits_[scope.index].open; });
 }
 
 int SimPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
@@ -68,15 +74,9 @@ int SimPlatform::popup_menu(WindowId owner, const std::vector<std::string>& capt
     menu.kind = Wait::Kind::menu;
     menu.window = owner;
     menu.items = captions;
-    waits_.push_back(std::move(menu));
-    const std::size_t index = waits_.size() - 1;
-    struct Pop {
-        std::vector<Wait>& waits;
-        std::size_t depth;
-        ~Pop() { waits.resize(depth); }
-    } pop{waits_, index};
-    wait_until([this, index] { return !waits_[index].open; });
-    return waits_[index].chosen;
+    const WaitScope scope(waits_, std::move(menu));
+    wait_until([this, &scope] { return !waits_[scope.index].open; });
+    return waits_[scope.index].chosen;
 }
 
 void SimPlatform::end_program() {

@@ -5,6 +5,7 @@
 #include "monitor/number_text.h"
 #include "platform/sim/sim_platform.h"
 #include "tools/tarnlow_sim/scenario_runner.h"
+#include "tools/tarnlow_sim/scenario_text.h"
 #include "tray/tray_icon_host.h"
 #include "windows/form.h"
 #include "windows/main_window.h"
@@ -37,15 +38,6 @@ std::string type_name(const MbValue& value) {
             return "double";
     }
     return "unset";
-}
-
-std::optional<std::size_t> index_of(const std::string& text) {
-    std::size_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::string shell_message(platform::ShellMessage message) {
@@ -96,7 +88,7 @@ std::optional<std::string> control_property(const Control& control, const std::s
     if (control.kind() == platform::ControlKind::list_box) {
         if (property == "Count")
             return std::to_string(control.lines().size());
-        if (const auto index = index_of(property)) {
+        if (const auto index = parse_number<std::size_t>(property)) {
             return *index < control.lines().size() ? control.lines()[*index] : std::string();
         }
     }
@@ -147,7 +139,7 @@ std::optional<std::string> ScenarioRunner::evaluate(const std::string& expressio
     const std::string head = expression.substr(0, first_dot);
     const std::string tail = expression.substr(first_dot + 1);
     if (head == "shell") {
-        const auto index = index_of(tail);
+        const auto index = parse_number<std::size_t>(tail);
         if (!index)
             return std::nullopt;
         const auto& log = sim_.shell_log();

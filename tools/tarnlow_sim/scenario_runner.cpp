@@ -1,6 +1,5 @@
 #include "tools/tarnlow_sim/scenario_runner.h"
 
-#include <charconv>
 #include <istream>
 #include <ostream>
 
@@ -14,24 +13,6 @@ namespace {
 struct Finished {
     int exit_code;
 };
-
-std::optional<std::uint64_t> parse_unsigned(const std::string& text) {
-    std::uint64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> parse_int(const std::string& text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -84,8 +65,8 @@ void ScenarioRunner::execute(const std::string& line) {
     bool accepted = true;
     if (verb == "swap") {
         const auto [total_text, avail_text] = split_word(rest);
-        const auto total = parse_unsigned(total_text);
-        const auto avail = parse_unsigned(trim(avail_text));
+        const auto total = parse_number<std::uint64_t>(total_text);
+        const auto avail = parse_number<std::uint64_t>(trim(avail_text));
         if (!total || !avail) {
             fail_scenario("swap takes two unsigned decimal byte counts");
         }
@@ -101,7 +82,7 @@ void ScenarioRunner::execute(const std::string& line) {
             app_->run();
         }
     } else if (verb == "wait") {
-        const auto ms = parse_unsigned(rest);
+        const auto ms = parse_number<std::uint64_t>(rest);
         if (!ms)
             fail_scenario("wait takes a whole number of milliseconds");
         sim_.advance(*ms);
@@ -119,7 +100,7 @@ void ScenarioRunner::execute(const std::string& line) {
                    : verb == "minimize" ? sim_.minimize(rest)
                                         : sim_.restore(rest);
     } else if (verb == "tray") {
-        const auto code = parse_int(rest);
+        const auto code = parse_number<int>(rest);
         if (!code)
             fail_scenario("tray takes a mouse code");
         accepted = sim_.tray_notify(*code);

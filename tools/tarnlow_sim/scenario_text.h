@@ -1,6 +1,7 @@
 // Small text helpers of the scenario language.
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,5 +20,16 @@ std::optional<std::string> unquote(const std::string& quoted);
 
 // The reverse, for printing a value on one line.
 std::string escape(const std::string& text);
+
+// A whole number that is the whole text, in decimal; nullopt for anything else.
+template <typename Number>
+std::optional<Number> parse_number(const std::string& text) {
+    Number value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace tarnlow::scenario
