@@ -150,12 +150,16 @@ std::string peek_string(pid_t pid, std::uint64_t address) {
     }
 }
 
-// Runs the traced child up to the entry of the call that creates the temporary file. Returns
-// false when the child ended first.
-bool run_to_save(pid_t pid) {
+// Whether the run stopped at its save, ended before it, or could not be traced at all.
+enum class Reached { save, no_save, untraceable };
+
+// Runs the traced child up to the entry of the save's first call: the first open for writing of
+// tarnlow.ini or of a file beside it named after it (tarnlow.ini.new).
+Reached run_to_save(pid_t pid) {
     int status = wait_for(pid);  // the stop at exec
     if (!WIFSTOPPED(status)) {
-        return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 125 ? Reached::untraceable
+                                                               : Reached::no_save;
     }
     if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
         fail("PTRACE_SETOPTIONS");
@@ -169,7 +173,7 @@ bool run_to_save(pid_t pid) {
         pass_signal = 0;
         status = wait_for(pid);
         if (!WIFSTOPPED(status)) {
-            return false;
+            return Reached::no_save;
         }
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             pass_signal = WSTOPSIG(status);  // a signal for the child: deliver it
@@ -177,9 +181,14 @@ bool run_to_save(pid_t pid) {
         }
         if (entering) {
             const auto regs = registers(pid);
-            if (regs.orig_rax == SYS_openat &&
-                fs::path(peek_string(pid, regs.rsi)).filename() == temporary_name) {
-                return true;
+            const bool at = regs.orig_rax == SYS_openat;
+            if (at || regs.orig_rax == SYS_open) {
+                const auto flags = at ? regs.rdx : regs.rsi;
+                const std::string name =
+                    fs::path(peek_string(pid, at ? regs.rsi : regs.rdi)).filename();
+                if ((flags & (O_WRONLY | O_RDWR)) != 0 && name.starts_with(settings_name)) {
+                    return Reached::save;
+                }
             }
         }
         entering = !entering;
@@ -291,16 +300,30 @@ int main(int argc, char** argv) {
     // The measuring run: how many instructions from the create call to the directory's close.
     prepare(dir);
     pid_t pid = start(program, scenario, dir, true);
-    if (!run_to_save(pid)) {
-        std::cout << "save_crash: SKIPPED, the program cannot be traced here (ptrace refused?)\n";
+    const Reached reached = run_to_save(pid);
+    if (reached == Reached::untraceable) {
+        std::cout << "save_crash: SKIPPED, the program cannot be traced here (ptrace refused)\n";
         return exit_skip;
     }
-    const std::vector<Landmark> landmarks = step_save(pid, std::nullopt);
-    ::kill(pid, SIGKILL);
-    wait_for(pid);
-    if (landmarks.empty() || landmarks.back().call != "close directory") {
-        std::cerr << "save_crash: the traced save never finished its directory flush\n";
+    if (reached == Reached::no_save) {
+        std::cerr << "save_crash: the traced run never opened tarnlow.ini for writing\n";
         return 1;
+    }
+    std::vector<Landmark> landmarks = step_save(pid, std::nullopt);
+    ::kill(pid, SIGKILL);
+    int ignored = 0;
+    ::waitpid(pid, &ignored, 0);  // already reaped when the run ended during the stepping
+    if (landmarks.empty() || landmarks.back().call != "close directory") {
+        // Not a replace by rename: take the save to end at its first close, and let the kills
+        // show what such a save leaves.
+        const auto close = std::find_if(landmarks.begin(), landmarks.end(),
+                                        [](const Landmark& l) { return l.call == "close"; });
+        if (close == landmarks.end()) {
+            std::cerr << "save_crash: the traced save never closed its file\n";
+            return 1;
+        }
+        landmarks.erase(close + 1, landmarks.end());
+        std::cout << "save_crash: the save renames no finished file over tarnlow.ini\n";
     }
     const std::uint64_t length = landmarks.back().instant;
     std::cout << "save_crash: old file " << show(old_settings) << ", new file "
@@ -346,7 +369,7 @@ int main(int argc, char** argv) {
             const std::uint64_t instant = stretch.first + k * span / kills;
             prepare(dir);
             pid = start(program, scenario, dir, true);
-            if (!run_to_save(pid)) {
+            if (run_to_save(pid) != Reached::save) {
                 std::cerr << "save_crash: a run never reached its save\n";
                 return 1;
             }
@@ -382,5 +405,28 @@ int main(int argc, char** argv) {
               << "old five lines " << old_count << ", new five lines " << new_count
               << ", anything else " << unsound << "; tarnlow.ini.new left behind " << temporary_left
               << " times\n";
-    return unsound == 0 && old_count + new_count == tried ? 0 : 1;
+
+    // A leftover temporary file does no harm: the next save replaces it. Kill once halfway
+    // through the save, then let a run finish from there.
+    prepare(dir);
+    pid = start(program, scenario, dir, true);
+    if (run_to_save(pid) != Reached::save) {
+        std::cerr << "save_crash: the follow-up run never reached its save\n";
+        return 1;
+    }
+    std::uint64_t rename_at = length;
+    for (const Landmark& landmark : landmarks) {
+        if (landmark.call == "rename") {
+            rename_at = landmark.instant;
+        }
+    }
+    step_save(pid, rename_at / 2);
+    const bool left = fs::exists(dir / temporary_name);
+    const int next = wait_for(start(program, scenario, dir, false));
+    const bool replaced = WIFEXITED(next) && WEXITSTATUS(next) == 0 &&
+                          read_file(dir / settings_name) == new_settings &&
+                          !fs::exists(dir / temporary_name);
+    std::cout << "save_crash: after a kill that left tarnlow.ini.new (" << (left ? "yes" : "no")
+              << "), the next run's save " << (replaced ? "replaced it" : "FAILED") << '\n';
+    return unsound == 0 && old_count + new_count == tried && left && replaced ? 0 : 1;
 }
