@@ -1,7 +1,10 @@
 #include "monitor/number_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnlow {
@@ -54,6 +57,66 @@ bool write_tenths(double value, char* out, std::size_t& length) {
     return true;
 }
 
+// A real by the rules of "%.15g", built from the 15 digits and exponent that "%.14e" gives, so
+// the text never depends on the C locale's decimal separator.
+std::size_t write_general(double value, char* out) {
+    char* q = out;
+    *q++ = std::signbit(value) ? '-' : ' ';
+    if (!std::isfinite(value)) {
+        const char* word = std::isnan(value) ? "nan" : "inf";
+        for (; *word != '\0'; ++word) {
+            *q++ = *word;
+        }
+        return static_cast<std::size_t>(q - out);
+    }
+    char scientific[48];
+    std::snprintf(scientific, sizeof scientific, "%.14e", std::fabs(value));
+    char digits[16];
+    int count = 0;
+    const char* p = scientific;
+    for (; *p != '\0' && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < 15) {
+            digits[count++] = *p;
+        }
+    }
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (count > 1 && digits[count - 1] == '0') {
+        --count;  // trailing zeros go
+    }
+    if (exponent < -4 || exponent >= 15) {
+        *q++ = digits[0];
+        if (count > 1) {
+            *q++ = '.';
+            for (int i = 1; i < count; ++i) {
+                *q++ = digits[i];
+            }
+        }
+        q += std::snprintf(q, 8, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return static_cast<std::size_t>(q - out);
+    }
+    if (exponent < 0) {
+        // No "0" before the point of a magnitude below 1.
+        *q++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i) {
+            *q++ = '0';
+        }
+        for (int i = 0; i < count; ++i) {
+            *q++ = digits[i];
+        }
+        return static_cast<std::size_t>(q - out);
+    }
+    for (int i = 0; i <= exponent; ++i) {
+        *q++ = i < count ? digits[i] : '0';
+    }
+    if (count > exponent + 1) {
+        *q++ = '.';
+        for (int i = exponent + 1; i < count; ++i) {
+            *q++ = digits[i];
+        }
+    }
+    return static_cast<std::size_t>(q - out);
+}
+
 std::size_t write_real(double value, char* out) {
     if (value == 0.0) {  // also -0.0, which is not negative
         out[0] = ' ';
@@ -64,26 +127,7 @@ std::size_t write_real(double value, char* out) {
     if (write_tenths(value, out, length)) {
         return length;
     }
-    char digits[display_text_capacity];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
-    const char* p = digits;
-    const char* end = result.ptr;
-    char* q = out;
-    if (*p == '-') {
-        *q++ = '-';
-        ++p;
-    } else {
-        *q++ = ' ';
-    }
-    // No "0" before the point of a magnitude below 1.
-    if (end - p >= 2 && p[0] == '0' && p[1] == '.') {
-        ++p;
-    }
-    for (; p != end; ++p) {
-        *q++ = *p == 'e' ? 'E' : *p;
-    }
-    return static_cast<std::size_t>(q - out);
+    return write_general(value, out);
 }
 
 constexpr bool ignored(char c) {
@@ -163,18 +207,18 @@ std::optional<double> NumberReader::value() const {
     if (!seen_digit_ || kept_ == 0) {
         return negative_ ? -0.0 : 0.0;
     }
+    // Digits and a decimal exponent, with no decimal separator: strtod reads this the same in
+    // every C locale.
     char text[max_significant + 32];
     std::memcpy(text, mantissa_, kept_);
-    char* p = text + kept_;
-    *p++ = 'e';
-    p = std::to_chars(p, text + sizeof text, exponent_).ptr;
-    double value = 0;
-    const auto result = std::from_chars(text, p, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (static_cast<long long>(kept_) + exponent_ > 0) {
+    std::snprintf(text + kept_, sizeof text - kept_, "e%lld", exponent_);
+    errno = 0;
+    double value = std::strtod(text, nullptr);
+    if (errno == ERANGE) {
+        if (std::isinf(value)) {
             return std::nullopt;  // too large for a double
         }
-        value = 0;  // too small: it reads as 0
+        // Too small to hold exactly: what strtod gives (0 or a tiny number) stands.
     }
     return negative_ ? -value : value;
 }

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "monitor/number_text.h"
 #include "settings/setup_dialog.h"
@@ -20,35 +21,42 @@ std::string settings_text(const Settings& settings) {
     return text;
 }
 
+int SettingsReader::next() {
+    if (pending_ != -2) {
+        const int c = pending_;
+        pending_ = -2;
+        return c;
+    }
+    return next_byte_();
+}
+
 std::optional<double> SettingsReader::number_line() {
-    using traits = std::istream::traits_type;
-    std::streambuf* buffer = in_.rdbuf();
-    if (buffer == nullptr || !in_.good()) {
+    if (at_end_) {
         return std::nullopt;
     }
     NumberReader reader;
     bool any = false;
     for (;;) {
-        const traits::int_type c = buffer->sbumpc();
-        if (traits::eq_int_type(c, traits::eof())) {
-            in_.setstate(std::ios::eofbit);
+        const int c = next();
+        if (c < 0) {
+            at_end_ = true;
             if (!any) {
                 return std::nullopt;  // no line left: reading past the end
             }
             break;
         }
         any = true;
-        const char ch = traits::to_char_type(c);
-        if (ch == '\n') {
+        if (c == '\n') {
             break;  // a line ended by LF alone, as an editor on Linux writes it
         }
-        if (ch == '\r') {
-            if (traits::eq_int_type(buffer->sgetc(), traits::to_int_type('\n'))) {
-                buffer->sbumpc();
+        if (c == '\r') {
+            const int after = next();
+            if (after != '\n') {
+                pending_ = after;
             }
             break;
         }
-        reader.feed(ch);
+        reader.feed(static_cast<char>(c));
     }
     return reader.value();
 }
@@ -66,8 +74,7 @@ std::optional<std::int16_t> SettingsReader::whole_number_line() {
 namespace {
 
 // Stops at the first line that fails; values stored before it stay.
-bool read_settings(Form1& form, std::istream& in) {
-    SettingsReader reader(in);
+bool read_settings(Form1& form, SettingsReader& reader) {
     const auto absmin = reader.number_line();
     if (!absmin)
         return false;
@@ -91,13 +98,23 @@ bool read_settings(Form1& form, std::istream& in) {
     return true;
 }
 
+// Closes the settings file when reading is over.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 void Form1::load_settings() {
     bool read = false;
     {
-        std::ifstream file(settings_file_name, std::ios::binary);
-        read = file.is_open() && read_settings(*this, file);
+        // A C file rather than a stream keeps the Windows program small; a read error (the
+        // name is a directory, the disk fails) reads as the end of the file.
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(settings_file_name, "rb"));
+        if (file) {
+            SettingsReader reader([handle = file.get()] { return std::fgetc(handle); });
+            read = read_settings(*this, reader);
+        }
     }  // the file is closed before anything is shown
     if (!read) {
         platform().message_box("TARNLOW.INI not found.  Commencing setup.", "Bummer...",

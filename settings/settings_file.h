@@ -2,7 +2,8 @@
 // ticker option), each a number followed by one blank, CR LF line ends.
 #pragma once
 
-#include <istream>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,18 +25,35 @@ struct Settings {
 // The file's text: each line by the file rule and CR LF.
 std::string settings_text(const Settings& settings);
 
-// Reads one line, ended by CR, CR LF, LF or the end of the file, by the reading rule, in
-// constant memory whatever its length. nullopt at the end of the file (no line left) or for a
-// number too large to hold.
+// Reads one line at a time, ended by CR, CR LF, LF or the end of the file, by the reading rule,
+// in constant memory whatever its length.
 class SettingsReader {
   public:
-    explicit SettingsReader(std::istream& in) : in_(in) {}
+    // `next_byte` gives the next byte (0 to 255), or -1 at the end of the file or on an error.
+    explicit SettingsReader(std::function<int()> next_byte) : next_byte_(std::move(next_byte)) {}
+
+    // Reads from a standard stream (for tools and tests; the program itself reads a C file).
+    template <typename Stream>
+    requires requires(Stream& s) { s.rdbuf()->sbumpc(); }
+    explicit SettingsReader(Stream& in)
+        : SettingsReader([&in]() -> int {
+              const auto c = in.rdbuf()->sbumpc();
+              return Stream::traits_type::eq_int_type(c, Stream::traits_type::eof())
+                         ? -1
+                         : static_cast<unsigned char>(Stream::traits_type::to_char_type(c));
+          }) {}
+
+    // The next line's number; nullopt when no line is left, or for a number too large to hold.
     std::optional<double> number_line();
     // The same, then rounded halves to even into a 16-bit whole number.
     std::optional<std::int16_t> whole_number_line();
 
   private:
-    std::istream& in_;
+    int next();
+
+    std::function<int()> next_byte_;
+    int pending_ = -2;  // a byte read ahead after CR; -2 when there is none
+    bool at_end_ = false;
 };
 
 }  // namespace tarnlow

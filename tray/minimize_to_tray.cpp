@@ -25,7 +25,8 @@ void Form1::register_tray() {
 void Form1::refresh_tray(const std::string& tooltip) {
     frmTrayIcon& host = app().tray_icon_host();
     host.set_caption(tooltip);
-    if (IconMode.number() == 1) {
+    // Without a notification area the window stayed on the taskbar: no icon to refresh.
+    if (IconMode.number() == 1 && platform().has_notification_area()) {
         host.Update(true);
     }
 }

@@ -24,13 +24,14 @@ int main(int argc, char** argv) {
     if (has_display()) {
         return tarnlow::qt::run_program(argc, argv);
     }
-#endif
-#if HAVE_TARNLOW_PLATFORM_TTY
-    return tarnlow::tty::run_program();
 #else
     (void)argc;
     (void)argv;
     (void)has_display;
+#endif
+#if HAVE_TARNLOW_PLATFORM_TTY
+    return tarnlow::tty::run_program();
+#else
     return 1;
 #endif
 }

@@ -1,4 +1,5 @@
 // Simulated timers on the virtual clock: a timer created at S is due at S + I, S + 2I, ...
+#include <algorithm>
 #include <limits>
 
 #include "platform/sim/sim_platform.h"
@@ -51,7 +52,13 @@ void SimPlatform::deliver_tick(std::uint32_t id) {
         std::uint32_t id;
         ~Done() {
             if (const auto found = sim.timers_.find(id); found != sim.timers_.end()) {
-                found->second.running = false;
+                SimTimer& ended = found->second;
+                ended.running = false;
+                // Points of the grid that passed while the handler ran (in a nested wait) are
+                // dropped, not delivered in a burst afterwards.
+                while (ended.next_due <= sim.now_ms_) {
+                    ended.next_due += ended.interval;
+                }
             }
         }
     } done{*this, id};
@@ -74,7 +81,8 @@ void SimPlatform::advance(std::uint64_t ms) {
             return;
         }
     }
-    now_ms_ = target;
+    // A nested wait inside a tick may have moved the clock past the target: never go back.
+    now_ms_ = std::max(now_ms_, target);
 }
 
 void SimPlatform::yield() {

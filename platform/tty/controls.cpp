@@ -1,0 +1,205 @@
+#include "platform/tty/controls.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnlow::tty {
+
+using platform::ControlKind;
+
+bool takes_focus(const Control& control) {
+    const auto kind = control.spec.kind;
+    return control.spec.tab_index >= 0 &&
+           (kind == ControlKind::button || kind == ControlKind::check_box ||
+            kind == ControlKind::list_box);
+}
+
+char press_key(const Control& control) {
+    Mnemonic mnemonic;
+    const std::string text = plain_caption(control.spec.caption, &mnemonic);
+    if (mnemonic.key != 0) {
+        return mnemonic.key;
+    }
+    if (control.spec.kind == ControlKind::button && !text.empty() &&
+        std::isgraph(static_cast<unsigned char>(text.front())) != 0) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+    }
+    return 0;
+}
+
+int toggled_check_value(int value) {
+    return value == 0 ? 1 : 0;
+}
+
+namespace {
+
+int middle_row(const CellRect& cells) {
+    return cells.top + (cells.height - 1) / 2;
+}
+
+int caption_width(const std::string& caption) {
+    return static_cast<int>(plain_caption(caption).size());
+}
+
+void draw_frame(const Canvas& canvas, const Control& control, const CellRect& cells) {
+    canvas.fill(cells);
+    canvas.frame(cells);
+    if (!control.spec.caption.empty() && cells.width > 2) {
+        canvas.clipped(CellRect{cells.left + 1, cells.top, cells.width - 2, 1})
+            .caption(cells.left + 1, cells.top, control.spec.caption);
+    }
+}
+
+void draw_label(const Canvas& canvas, const Control& control, const CellRect& cells) {
+    canvas.fill(cells);
+    const int width = caption_width(control.spec.caption);
+    // A text wider than its label starts at the label's left edge and is cut at its right.
+    const int column = control.spec.centred && width < cells.width
+                           ? cells.left + (cells.width - width) / 2
+                           : cells.left;
+    canvas.clipped(cells).caption(column, cells.top, control.spec.caption);
+}
+
+void draw_button(const Canvas& canvas, const Control& control, const CellRect& cells,
+                 bool focused) {
+    canvas.fill(cells);
+    const int width = caption_width(control.spec.caption) + 4;
+    const int column = width < cells.width ? cells.left + (cells.width - width) / 2 : cells.left;
+    const int row = middle_row(cells);
+    const int attrs = focused ? attr_reverse : attr_normal;
+    const Canvas inside = canvas.clipped(cells);
+    int next = inside.text(column, row, "[ ", attrs);
+    next = inside.caption(next, row, control.spec.caption, attrs);
+    inside.text(next, row, " ]", attrs);
+}
+
+void draw_check_box(const Canvas& canvas, const Control& control, const CellRect& cells,
+                    bool focused) {
+    canvas.fill(cells);
+    const char* mark = control.check_value == 1   ? "[X] "
+                       : control.check_value == 2 ? "[-] "
+                                                  : "[ ] ";
+    const int row = middle_row(cells);
+    const Canvas inside = canvas.clipped(cells);
+    const int next = inside.text(cells.left, row, mark);
+    inside.caption(next, row, control.spec.caption, focused ? attr_reverse : attr_normal);
+}
+
+void draw_list_box(const Canvas& canvas, const Control& control, const CellRect& cells,
+                   bool focused) {
+    canvas.fill(cells);
+    const CellRect area = list_lines_area(cells);
+    if (area != cells) {
+        canvas.frame(cells);
+    }
+    const Canvas inside = canvas.clipped(area);
+    for (int row = 0; row < area.height; ++row) {
+        const int line = control.list_top + row;
+        if (line >= static_cast<int>(control.lines.size())) {
+            break;
+        }
+        const bool selected = line == control.list_selected;
+        const int attrs = selected ? (focused ? attr_reverse : attr_bold) : attr_normal;
+        if (selected) {
+            inside.fill(CellRect{area.left, area.top + row, area.width, 1}, attrs);
+        }
+        inside.text(area.left, area.top + row, control.lines[static_cast<std::size_t>(line)],
+                    attrs);
+    }
+    // Scroll marks where lines lie beyond the top or the bottom.
+    if (area != cells) {
+        const Canvas marks = canvas.clipped(cells);
+        if (control.list_top > 0) {
+            marks.text(cells.right() - 1, area.top, "^");
+        }
+        if (control.list_top + area.height < static_cast<int>(control.lines.size())) {
+            marks.text(cells.right() - 1, area.bottom() - 1, "v");
+        }
+    }
+}
+
+void draw_picture(const Canvas& canvas, const Control& control, const CellRect& cells) {
+    canvas.fill(cells);
+    const char* letter = control.spec.picture == platform::IconId::setup ? "S" : "T";
+    if (cells.height >= 3 && cells.width >= 3) {
+        canvas.clipped(cells).frame(cells);
+        canvas.clipped(cells).text(cells.left + cells.width / 2, middle_row(cells), letter,
+                                   attr_bold);
+        return;
+    }
+    const int column = cells.left + std::max(0, (cells.width - 3) / 2);
+    const Canvas inside = canvas.clipped(cells);
+    const int next = inside.text(column, middle_row(cells), "[");
+    inside.text(inside.text(next, middle_row(cells), letter, attr_bold), middle_row(cells), "]");
+}
+
+}  // namespace
+
+void draw_control(const Canvas& canvas, const Control& control, const CellRect& cells,
+                  bool focused) {
+    switch (control.spec.kind) {
+        case ControlKind::frame:
+            draw_frame(canvas, control, cells);
+            break;
+        case ControlKind::label:
+            draw_label(canvas, control, cells);
+            break;
+        case ControlKind::button:
+            draw_button(canvas, control, cells, focused);
+            break;
+        case ControlKind::check_box:
+            draw_check_box(canvas, control, cells, focused);
+            break;
+        case ControlKind::list_box:
+            draw_list_box(canvas, control, cells, focused);
+            break;
+        case ControlKind::picture:
+            draw_picture(canvas, control, cells);
+            break;
+    }
+}
+
+CellRect list_lines_area(const CellRect& cells) {
+    // A list too small for a border shows its lines edge to edge.
+    return cells.height >= 3 && cells.width >= 3 ? cells.inset(1) : cells;
+}
+
+bool scroll_list_to(Control& list, int top, const CellRect& cells) {
+    const int shown = std::max(1, list_lines_area(cells).height);
+    const int last_top = std::max(0, static_cast<int>(list.lines.size()) - shown);
+    const int clamped = std::clamp(top, 0, last_top);
+    if (clamped == list.list_top) {
+        return false;
+    }
+    list.list_top = clamped;
+    return true;
+}
+
+bool move_list_selection(Control& list, int delta, const CellRect& cells) {
+    const int count = static_cast<int>(list.lines.size());
+    if (count == 0) {
+        return false;
+    }
+    const int from = list.list_selected < 0 ? (delta > 0 ? -1 : count) : list.list_selected;
+    const int selected = std::clamp(from + delta, 0, count - 1);
+    const int shown = std::max(1, list_lines_area(cells).height);
+    bool moved = selected != list.list_selected;
+    list.list_selected = selected;
+    if (selected < list.list_top) {
+        moved = scroll_list_to(list, selected, cells) || moved;
+    } else if (selected >= list.list_top + shown) {
+        moved = scroll_list_to(list, selected - shown + 1, cells) || moved;
+    }
+    return moved;
+}
+
+int list_line_at(const Control& list, const CellRect& cells, int column, int row) {
+    const CellRect area = list_lines_area(cells);
+    if (!area.contains(column, row)) {
+        return -1;
+    }
+    const int line = list.list_top + row - area.top;
+    return line < static_cast<int>(list.lines.size()) ? line : -1;
+}
+
+}  // namespace tarnlow::tty

@@ -1,0 +1,60 @@
+// The platform's own dialogs: the message box and the pop-up menu, drawn as boxes above every
+// window. They take all keys and clicks while open; the platform runs a nested wait around each
+// (timers and the tray go on) until it closes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tty/canvas.h"
+#include "platform/tty/keys.h"
+#include "platform/tty/layout.h"
+
+namespace tarnlow::tty {
+
+struct MessageBox {
+    MessageBox(std::string_view text, std::string_view title);
+
+    std::string title;
+    std::vector<std::string> lines;  // the text wrapped to the box
+    bool closed = false;
+};
+
+struct MessageBoxLayout {
+    CellRect box;
+    CellRect ok;
+    CellRect close;
+};
+
+MessageBoxLayout layout_of(const MessageBox& box, const CellRect& desktop);
+void draw(const Canvas& canvas, const MessageBox& box, const CellRect& desktop);
+// Enter, Space, Escape, 'o' and F4 close it.
+void press(MessageBox& box, const KeyPress& key);
+void click(MessageBox& box, const CellRect& desktop, int column, int row);
+
+struct PopupMenu {
+    PopupMenu(std::vector<std::string> captions, int anchor_column, int anchor_row);
+
+    std::vector<std::string> captions;  // "-" is a separator, '&' marks the mnemonic
+    int anchor_column = 0;              // the pointer: the menu opens beside it
+    int anchor_row = 0;
+    int selected = -1;
+    int choice = -1;
+    bool closed = false;
+};
+
+struct MenuLayout {
+    CellRect box;
+    std::vector<CellRect> items;
+};
+
+MenuLayout layout_of(const PopupMenu& menu, const CellRect& desktop);
+void draw(const Canvas& canvas, const PopupMenu& menu, const CellRect& desktop);
+// Up and Down move the bar, Enter or Space choose, a mnemonic letter chooses its item, Escape
+// and the menu key close it without a choice.
+void press(PopupMenu& menu, const KeyPress& key);
+// A click on an item chooses it; anywhere else closes the menu without a choice.
+void click(PopupMenu& menu, const CellRect& desktop, int column, int row);
+
+}  // namespace tarnlow::tty

@@ -1,0 +1,288 @@
+// The wait, the queue and the screen: what the loop, the nested waits and the yield share.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/tty/curses_api.h"
+#include "platform/tty/tty_platform.h"
+
+namespace tarnlow::tty {
+
+using platform::Event;
+using platform::WindowId;
+
+void TtyPlatform::collect(bool block) {
+    timespec timeout{0, 0};
+    timespec* wait = &timeout;
+    if (block) {
+        if (const auto due = timers_.next_due()) {
+            const std::int64_t left = std::max<std::int64_t>(0, *due - monotonic_now());
+            timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+        } else {
+            wait = nullptr;  // nothing will happen until something arrives
+        }
+    }
+    pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {input_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (ppoll(fds, 2, wait, nullptr) < 0 && errno != EINTR) {
+        std::perror("tarnlow: poll");
+        std::abort();
+    }
+
+    const SignalPipe::Arrived arrived = signals_.drain();
+    if (arrived.resized) {
+        pending_.push_back(Pending{Pending::Kind::resize});
+    }
+    if (arrived.end_session) {
+        pending_.push_back(Pending{Pending::Kind::end_session});
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+        read_terminal_input();
+    } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // The terminal has gone: nobody is left to use the program, so the session ends.
+        input_open_ = false;
+        pending_.push_back(Pending{Pending::Kind::end_session});
+    }
+    for (platform::TimerId id : timers_.take_due(monotonic_now())) {
+        Pending tick{Pending::Kind::timer};
+        tick.timer = id;
+        pending_.push_back(tick);
+    }
+}
+
+void TtyPlatform::read_terminal_input() {
+    for (;;) {
+        const int code = wgetch(stdscr);
+        if (code == ERR) {
+            return;
+        }
+        if (code == KEY_MOUSE) {
+            MEVENT mouse{};
+            if (getmouse(&mouse) == OK) {
+                Pending click{Pending::Kind::mouse};
+                click.column = mouse.x;
+                click.row = mouse.y;
+                click.buttons = static_cast<unsigned long>(mouse.bstate);
+                pending_.push_back(click);
+            }
+            continue;
+        }
+        if (code == KEY_RESIZE) {
+            pending_.push_back(Pending{Pending::Kind::resize});
+            continue;
+        }
+        Pending key{Pending::Kind::key};
+        key.code = code;
+        pending_.push_back(key);
+    }
+}
+
+void TtyPlatform::pump(bool block) {
+    if (pending_.empty()) {
+        collect(block);
+    }
+    while (!pending_.empty()) {
+        const Pending item = pending_.front();
+        pending_.pop_front();
+        dispatch(item);
+    }
+    show_screen();
+}
+
+void TtyPlatform::dispatch(const Pending& item) {
+    switch (item.kind) {
+        case Pending::Kind::key:
+            on_key(item.code);
+            break;
+        case Pending::Kind::mouse:
+            on_mouse(item.column, item.row, item.buttons);
+            break;
+        case Pending::Kind::timer: {
+            if (!timers_.begin_tick(item.timer)) {
+                break;
+            }
+            struct TickEnd {
+                Timers& timers;
+                platform::TimerId id;
+                ~TickEnd() { timers.end_tick(id); }
+            } tick_end{timers_, item.timer};
+            Event tick;
+            tick.kind = Event::Kind::timer;
+            tick.timer = item.timer;
+            deliver(tick);
+            break;
+        }
+        case Pending::Kind::end_session: {
+            Event end;
+            end.kind = Event::Kind::end_session;
+            deliver(end);
+            signals_.stops_answered();  // the program chose to go on
+            break;
+        }
+        case Pending::Kind::resize:
+            terminal_.update_size();
+            changed();
+            show_screen();  // at once, not after the rest of the batch
+            break;
+    }
+}
+
+void TtyPlatform::deliver(const Event& event) {
+    if (sink_ != nullptr) {
+        sink_->on_event(event);
+    }
+}
+
+void TtyPlatform::show_screen() {
+    if (!dirty_) {
+        return;
+    }
+    dirty_ = false;
+    compose();
+    wnoutrefresh(stdscr);
+    doupdate();  // curses sends the terminal only the cells that differ
+}
+
+bool TtyPlatform::too_small() const {
+    const CellRect area = desktop();
+    if (area.width < 20 || area.height < 3) {
+        return true;
+    }
+    for (WindowId id : scene_.z_order()) {
+        const Window* window = scene_.window(id);
+        if (window != nullptr && scene_.shown(*window) &&
+            !area.contains(scene_.cells(*window, area).box)) {
+            return true;
+        }
+    }
+    for (const Overlay& overlay : overlays_) {
+        const CellRect box =
+            std::visit([&](const auto* open) { return layout_of(*open, area).box; }, overlay);
+        if (!area.contains(box)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TtyPlatform::compose() {
+    werase(stdscr);
+    const CellRect area = desktop();
+    const Canvas whole(CellRect{0, 0, terminal_.columns(), terminal_.lines()});
+    if (too_small()) {
+        // Windows cut by the terminal's edge would be garbage: say what is wrong instead.
+        taskbar_ = TaskbarLayout{};
+        int needed_columns = 20;
+        int needed_lines = 4;
+        for (WindowId id : scene_.z_order()) {
+            const Window* window = scene_.window(id);
+            if (window != nullptr && scene_.shown(*window)) {
+                const CellRect box = scene_.cells(*window, area).box;
+                needed_columns = std::max(needed_columns, box.right());
+                needed_lines = std::max(needed_lines, box.bottom() + 1);
+            }
+        }
+        const std::string size =
+            std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.lines());
+        const std::string needed =
+            std::to_string(needed_columns) + "x" + std::to_string(needed_lines);
+        whole.text(0, 0, "Terminal too small (" + size + ").", attr_bold);
+        whole.text(0, 1, "Tarnlow needs " + needed + ".");
+        whole.text(0, 2, "Enlarge it to see the windows.");
+        return;
+    }
+    const Canvas desk = whole.clipped(area);
+    Window* active = overlays_.empty() ? input_window() : nullptr;
+    for (WindowId id : scene_.z_order()) {
+        const Window* window = scene_.window(id);
+        if (window != nullptr && scene_.shown(*window)) {
+            draw_window(desk, scene_, *window, area, window == active);
+        }
+    }
+    for (const Overlay& overlay : overlays_) {
+        std::visit([&](const auto* open) { draw(desk, *open, area); }, overlay);
+    }
+    std::vector<TaskbarEntry> entries;
+    for (WindowId id : scene_.z_order()) {
+        const Window* window = scene_.window(id);
+        if (window != nullptr && window->visible && window->spec.in_taskbar) {
+            entries.push_back(TaskbarEntry{id, window->caption,
+                                           window->state == platform::WindowState::minimized});
+        }
+    }
+    // The taskbar keeps its buttons in the order the windows were made, not the stacking.
+    std::sort(entries.begin(), entries.end(),
+              [](const TaskbarEntry& a, const TaskbarEntry& b) { return a.window < b.window; });
+    taskbar_ = draw_taskbar(whole, area.bottom(), area.width, entries, tray_.shown());
+}
+
+// -- The waits ------------------------------------------------------------------------------
+
+int TtyPlatform::run() {
+    while (!scene_.empty()) {
+        pump(true);
+    }
+    return 0;
+}
+
+void TtyPlatform::yield() {
+    collect(false);
+    while (!pending_.empty()) {
+        const Pending item = pending_.front();
+        pending_.pop_front();
+        dispatch(item);
+    }
+    show_screen();
+}
+
+void TtyPlatform::run_modal(WindowId id) {
+    Window* window = scene_.window(id);
+    if (window == nullptr) {
+        return;
+    }
+    modal_stack_.push_back(id);
+    window->visible = true;
+    scene_.raise(id);
+    changed();
+    while (scene_.window(id) != nullptr) {
+        pump(true);
+    }
+    std::erase(modal_stack_, id);
+    changed();
+}
+
+void TtyPlatform::message_box(std::string_view text, std::string_view title, int) {
+    // Every message box of the program has the exclamation icon and one OK button.
+    MessageBox box(text, title);
+    overlays_.emplace_back(&box);
+    changed();
+    while (!box.closed) {
+        pump(true);
+    }
+    std::erase(overlays_, Overlay{&box});
+    changed();
+}
+
+int TtyPlatform::popup_menu(WindowId, const std::vector<std::string>& captions) {
+    PopupMenu menu(captions, pointer_column_, pointer_row_);
+    overlays_.emplace_back(&menu);
+    changed();
+    while (!menu.closed) {
+        pump(true);
+    }
+    std::erase(overlays_, Overlay{&menu});
+    changed();
+    return menu.choice;
+}
+
+void TtyPlatform::end_program() {
+    terminal_.restore();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace tarnlow::tty

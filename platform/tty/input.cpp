@@ -1,0 +1,424 @@
+// Keys and clicks: translated from curses, and sent to what takes them. Dialogs of the
+// platform take everything while open; otherwise the innermost modal window, or the topmost
+// window when none is modal, takes the keys and the clicks on it. The notification area and
+// its keys work whatever is open, as the shell's icon does on a desktop.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/shell_record.h"
+#include "platform/tty/curses_api.h"
+#include "platform/tty/tty_platform.h"
+
+namespace tarnlow::tty {
+
+using platform::ControlId;
+using platform::ControlKind;
+using platform::Event;
+using platform::WindowId;
+
+namespace {
+
+// Codes of the shell's mouse messages for the icon.
+constexpr std::uint32_t left_button_down = 513;
+constexpr std::uint32_t right_button_down = 516;
+
+KeyPress translate(int code) {
+    switch (code) {
+        case '\t':
+            return {Key::tab};
+        case KEY_BTAB:
+            return {Key::back_tab};
+        case '\r':
+        case '\n':
+        case KEY_ENTER:
+            return {Key::enter};
+        case ' ':
+            return {Key::space};
+        case 27:
+            return {Key::escape};
+        case KEY_UP:
+            return {Key::up};
+        case KEY_DOWN:
+            return {Key::down};
+        case KEY_PPAGE:
+            return {Key::page_up};
+        case KEY_NPAGE:
+            return {Key::page_down};
+        case KEY_HOME:
+            return {Key::home};
+        case KEY_END:
+            return {Key::end};
+        case 12:  // Ctrl-L, the terminal's own "draw it all again"
+            return {Key::redraw};
+        default:
+            break;
+    }
+    if (code == KEY_F(4)) {
+        return {Key::close};
+    }
+    if (code == KEY_F(8)) {
+        return {Key::minimize};
+    }
+    if (code == KEY_F(9)) {
+        return {Key::tray_click};
+    }
+    // F10, and Shift-F10, the desktop's key for a context menu (F22 on most terminals).
+    if (code == KEY_F(10) || code == KEY_F(22)) {
+        return {Key::tray_menu};
+    }
+    if (code > ' ' && code < 0x7f) {
+        return {Key::character, static_cast<char>(std::tolower(code))};
+    }
+    return {};
+}
+
+}  // namespace
+
+void TtyPlatform::on_key(int code) {
+    const KeyPress key = translate(code);
+    if (key.key == Key::none) {
+        return;
+    }
+    if (key.key == Key::redraw) {
+        terminal_.redraw_all();
+        changed();
+        return;
+    }
+    if (!overlays_.empty()) {
+        std::visit([&](auto* open) { press(*open, key); }, overlays_.back());
+        changed();
+        return;
+    }
+    if (key.key == Key::tray_click || key.key == Key::tray_menu) {
+        tray_callback(key.key == Key::tray_click ? left_button_down : right_button_down);
+        return;
+    }
+    Window* window = input_window();
+    if (key.key == Key::minimize) {
+        if (window != nullptr && window->spec.minimize_box) {
+            minimize(*window);
+            return;
+        }
+        if (window == nullptr && modal_stack_.empty()) {
+            // Nothing is in front: F8 brings back the last minimized taskbar window.
+            const auto& order = scene_.z_order();
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                Window* candidate = scene_.window(*it);
+                if (candidate != nullptr && candidate->visible && candidate->spec.in_taskbar &&
+                    candidate->state == platform::WindowState::minimized) {
+                    restore_from_taskbar(*candidate);
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    if (window == nullptr) {
+        return;
+    }
+    switch (key.key) {
+        case Key::close:
+            if (window->spec.close_box) {
+                Event close;
+                close.kind = Event::Kind::close_box;
+                close.window = window->id;
+                deliver(close);
+            }
+            break;
+        case Key::tab:
+            move_focus(*window, 1);
+            break;
+        case Key::back_tab:
+            move_focus(*window, -1);
+            break;
+        case Key::enter:
+        case Key::space: {
+            const ControlId focused = scene_.focus(*window);
+            const Control* control = scene_.control(focused);
+            if (control != nullptr && control->spec.kind != ControlKind::list_box) {
+                press_control(*window, focused);
+            }
+            break;
+        }
+        case Key::up:
+        case Key::down:
+        case Key::page_up:
+        case Key::page_down:
+        case Key::home:
+        case Key::end:
+            if (scroll_focused_list(*window, key.key)) {
+                changed();
+            }
+            break;
+        case Key::character:
+            press_letter(*window, key.character);
+            break;
+        default:
+            break;
+    }
+}
+
+void TtyPlatform::move_focus(Window& window, int step) {
+    const auto order = scene_.tab_order(window);
+    if (order.empty()) {
+        return;
+    }
+    const auto current = std::find(order.begin(), order.end(), scene_.focus(window));
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    const std::ptrdiff_t index = current == order.end() ? 0 : current - order.begin();
+    window.focus = order[static_cast<std::size_t>((index + step + count) % count)];
+    changed();
+}
+
+void TtyPlatform::press_control(Window& window, ControlId id) {
+    Control* control = scene_.control(id);
+    if (control == nullptr) {
+        return;
+    }
+    if (takes_focus(*control) && window.focus != id) {
+        window.focus = id;
+        changed();
+    }
+    Event event;
+    event.window = window.id;
+    event.control = id;
+    switch (control->spec.kind) {
+        case ControlKind::list_box:
+            return;
+        case ControlKind::check_box:
+            // The box turns itself over, as a desktop's check box does, then says so.
+            control->check_value = toggled_check_value(control->check_value);
+            changed();
+            event.kind = Event::Kind::check_changed;
+            event.value = control->check_value;
+            break;
+        default:
+            event.kind = Event::Kind::click;
+            break;
+    }
+    deliver(event);
+}
+
+void TtyPlatform::press_letter(Window& window, char letter) {
+    // The control that shows the letter: one covered by another control cannot be seen, so it
+    // does not take it (the hidden buttons laid under frames share letters with visible ones).
+    const CellRect area = desktop();
+    const Control* chosen = nullptr;
+    for (const PlacedControl& placed : scene_.placed_controls(window, area)) {
+        const Control* control = scene_.control(placed.id);
+        if (control == nullptr || press_key(*control) != letter ||
+            !scene_.uncovered(window, area, placed.id)) {
+            continue;
+        }
+        if (chosen == nullptr ||
+            (control->spec.tab_index >= 0 &&
+             (chosen->spec.tab_index < 0 || control->spec.tab_index < chosen->spec.tab_index))) {
+            chosen = control;
+        }
+    }
+    if (chosen != nullptr) {
+        press_control(window, chosen->id);
+    }
+}
+
+bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
+    const ControlId focused = scene_.focus(window);
+    Control* list = scene_.control(focused);
+    if (list == nullptr || list->spec.kind != ControlKind::list_box) {
+        return false;
+    }
+    const auto placed = scene_.placed_controls(window, desktop());
+    const auto found = std::find_if(placed.begin(), placed.end(),
+                                    [&](const PlacedControl& p) { return p.id == focused; });
+    if (found == placed.end()) {
+        return false;
+    }
+    const int page = std::max(1, list_lines_area(found->cells).height - 1);
+    const int count = static_cast<int>(list->lines.size());
+    switch (key) {
+        case Key::up:
+            return move_list_selection(*list, -1, found->cells);
+        case Key::down:
+            return move_list_selection(*list, 1, found->cells);
+        case Key::page_up:
+            return move_list_selection(*list, -page, found->cells);
+        case Key::page_down:
+            return move_list_selection(*list, page, found->cells);
+        case Key::home:
+            return move_list_selection(*list, -count, found->cells);
+        case Key::end:
+            return move_list_selection(*list, count, found->cells);
+        default:
+            return false;
+    }
+}
+
+void TtyPlatform::minimize(Window& window) {
+    window.state = platform::WindowState::minimized;
+    changed();
+    Event event;
+    event.kind = Event::Kind::state_changed;
+    event.window = window.id;
+    event.value = static_cast<int>(platform::WindowState::minimized);
+    deliver(event);
+}
+
+void TtyPlatform::restore_from_taskbar(Window& window) {
+    window.state = platform::WindowState::normal;
+    scene_.raise(window.id);
+    changed();
+    Event event;
+    event.kind = Event::Kind::state_changed;
+    event.window = window.id;
+    event.value = static_cast<int>(platform::WindowState::normal);
+    deliver(event);
+}
+
+void TtyPlatform::tray_callback(std::uint32_t code) {
+    const TrayIcon* icon = tray_.shown();
+    if (icon == nullptr || (icon->flags & platform::shell_record::flag_message) == 0) {
+        return;
+    }
+    const WindowId target{icon->window};
+    if (scene_.window(target) == nullptr) {
+        return;
+    }
+    // A menu the callback opens appears by the icon, where the pointer would be.
+    if (!taskbar_.tray.empty()) {
+        pointer_column_ = taskbar_.tray.left;
+        pointer_row_ = taskbar_.tray.top;
+    }
+    // The shell's callback message arrives as a mouse move whose x carries the mouse code.
+    Event event;
+    event.kind = Event::Kind::mouse_move;
+    event.window = target;
+    event.x = code * twips_per_pixel;
+    deliver(event);
+}
+
+void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
+    pointer_column_ = column;
+    pointer_row_ = row;
+    if (too_small()) {
+        return;  // nothing on screen to click
+    }
+    const bool left = (buttons & BUTTON1_PRESSED) != 0;
+    const bool right = (buttons & BUTTON3_PRESSED) != 0;
+    const bool wheel_up = (buttons & BUTTON4_PRESSED) != 0;
+    const bool wheel_down = (buttons & BUTTON5_PRESSED) != 0;
+    if (!overlays_.empty()) {
+        if (left || right) {
+            std::visit([&](auto* open) { click(*open, desktop(), column, row); }, overlays_.back());
+            changed();
+        }
+        return;
+    }
+    const CellRect area = desktop();
+    if (row == area.bottom()) {
+        if (taskbar_.tray.contains(column, row) && (left || right)) {
+            tray_callback(left ? left_button_down : right_button_down);
+            return;
+        }
+        for (const auto& [id, cells] : taskbar_.entries) {
+            Window* window = scene_.window(id);
+            if (left && cells.contains(column, row) && window != nullptr && modal_stack_.empty()) {
+                if (window->state == platform::WindowState::minimized) {
+                    restore_from_taskbar(*window);
+                } else {
+                    scene_.raise(id);
+                    changed();
+                }
+                return;
+            }
+        }
+        return;
+    }
+    const WindowId target = scene_.window_at(area, column, row);
+    Window* window = scene_.window(target);
+    if (window == nullptr) {
+        return;
+    }
+    // Behind a modal window the others take no clicks.
+    if (!modal_stack_.empty() && window != input_window()) {
+        return;
+    }
+    if (wheel_up || wheel_down) {
+        Control* list = scene_.control(scene_.control_at(*window, area, column, row));
+        if (list != nullptr && list->spec.kind == ControlKind::list_box) {
+            const auto placed = scene_.placed_controls(*window, area);
+            for (const PlacedControl& p : placed) {
+                if (p.id == list->id &&
+                    scroll_list_to(*list, list->list_top + (wheel_up ? -3 : 3), p.cells)) {
+                    changed();
+                }
+            }
+        }
+        return;
+    }
+    if (!left && !right) {
+        return;
+    }
+    if (modal_stack_.empty() && scene_.z_order().back() != target) {
+        scene_.raise(target);
+        changed();
+    }
+    on_window_click(target, column, row, left);
+}
+
+void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
+    Window* window = scene_.window(id);
+    if (window == nullptr || !left) {
+        return;  // the right button has no use on the windows
+    }
+    const CellRect area = desktop();
+    switch (scene_.part_at(*window, area, column, row)) {
+        case WindowPart::minimize_box:
+            minimize(*window);
+            return;
+        case WindowPart::close_box: {
+            Event close;
+            close.kind = Event::Kind::close_box;
+            close.window = id;
+            deliver(close);
+            return;
+        }
+        case WindowPart::client:
+            break;
+        default:
+            return;
+    }
+    const ControlId hit = scene_.control_at(*window, area, column, row);
+    Control* control = scene_.control(hit);
+    if (control == nullptr) {
+        return;
+    }
+    if (control->spec.kind == ControlKind::list_box) {
+        for (const PlacedControl& placed : scene_.placed_controls(*window, area)) {
+            if (placed.id != hit) {
+                continue;
+            }
+            const CellRect lines = list_lines_area(placed.cells);
+            bool moved = false;
+            if (column == placed.cells.right() - 1 && lines != placed.cells) {
+                // The scroll marks on the right border.
+                const int step = row < lines.top + lines.height / 2 ? -1 : 1;
+                moved = scroll_list_to(*control, control->list_top + step, placed.cells);
+            } else if (const int line = list_line_at(*control, placed.cells, column, row);
+                       line >= 0) {
+                moved = control->list_selected != line;
+                control->list_selected = line;
+            }
+            if (takes_focus(*control)) {
+                moved = moved || window->focus != hit;
+                window->focus = hit;
+            }
+            if (moved) {
+                changed();
+            }
+        }
+        return;
+    }
+    press_control(*window, hit);
+}
+
+}  // namespace tarnlow::tty

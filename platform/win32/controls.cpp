@@ -1,0 +1,245 @@
+#include "platform/win32/controls.h"
+
+#include <string>
+
+namespace tarnlow::win32 {
+
+namespace {
+
+using platform::ControlKind;
+
+constexpr const char* frame_class_name = "TarnlowFrame";
+// The frame's window bytes: the events it reports to, then its font.
+constexpr int frame_events_slot = 0;
+constexpr int frame_font_slot = sizeof(LONG_PTR);
+
+WindowEvents* frame_events(HWND frame) {
+    return reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(frame, frame_events_slot));
+}
+
+void paint_frame(HWND frame) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(frame, &paint);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrA(frame, frame_font_slot));
+    const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+
+    char text[256];
+    const int length = GetWindowTextA(frame, text, sizeof text);
+    // An etched outline like a group box's, its top line through the middle of the caption.
+    RECT edge = client;
+    if (length > 0) {
+        edge.top += metrics.tmHeight / 2;
+    }
+    DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
+    if (length > 0) {
+        RECT caption{8, 0, client.right - 8, metrics.tmHeight};
+        DrawTextA(dc, text, length, &caption, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+        RECT gap = caption;
+        InflateRect(&gap, 2, 0);
+        FillRect(dc, &gap, GetSysColorBrush(COLOR_BTNFACE));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextA(dc, text, length, &caption, DT_SINGLELINE | DT_LEFT);
+    }
+    if (old_font != nullptr) {
+        SelectObject(dc, old_font);
+    }
+    EndPaint(frame, &paint);
+}
+
+// A frame is a container that reports clicks on its own surface (not on its children).
+LRESULT CALLBACK frame_procedure(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_NCCREATE: {
+            const auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
+            SetWindowLongPtrA(frame, frame_events_slot,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            break;
+        }
+        case WM_PAINT:
+            paint_frame(frame);
+            return 0;
+        case WM_SETFONT:
+            SetWindowLongPtrA(frame, frame_font_slot, static_cast<LONG_PTR>(wparam));
+            if (LOWORD(lparam) != 0) {
+                InvalidateRect(frame, nullptr, TRUE);
+            }
+            return 0;
+        case WM_GETFONT:
+            return GetWindowLongPtrA(frame, frame_font_slot);
+        case WM_SETTEXT: {
+            const LRESULT result = DefWindowProcA(frame, message, wparam, lparam);
+            InvalidateRect(frame, nullptr, TRUE);
+            return result;
+        }
+        case WM_LBUTTONDOWN:
+            SetCapture(frame);
+            return 0;
+        case WM_LBUTTONUP:
+            // A click is a press and a release on the frame itself.
+            if (GetCapture() == frame) {
+                ReleaseCapture();
+                RECT client{};
+                GetClientRect(frame, &client);
+                const POINT point{static_cast<short>(LOWORD(lparam)),
+                                  static_cast<short>(HIWORD(lparam))};
+                if (PtInRect(&client, point) != 0 && frame_events(frame) != nullptr) {
+                    frame_events(frame)->on_frame_click(frame);
+                }
+            }
+            return 0;
+        case WM_COMMAND:
+            // Controls inside a frame notify the frame, not the window: pass them on.
+            if (lparam != 0 && frame_events(frame) != nullptr) {
+                frame_events(frame)->on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcA(frame, message, wparam, lparam);
+}
+
+LONG button_type(HWND control) {
+    return GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+}
+
+}  // namespace
+
+FrameClass::FrameClass(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSEXA frame_class{};
+    frame_class.cbSize = sizeof frame_class;
+    frame_class.lpfnWndProc = &frame_procedure;
+    frame_class.cbWndExtra = 2 * sizeof(LONG_PTR);
+    frame_class.hInstance = instance;
+    frame_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    frame_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    frame_class.lpszClassName = frame_class_name;
+    RegisterClassExA(&frame_class);
+}
+
+FrameClass::~FrameClass() {
+    UnregisterClassA(frame_class_name, instance_);
+}
+
+DialogFont::DialogFont() {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    // "MS Shell Dlg" is the system's alias for its dialog face.
+    font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+}
+
+DialogFont::~DialogFont() {
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+    }
+}
+
+HWND create_control(HWND parent, platform::ControlId id, const platform::ControlSpec& spec,
+                    const Units& units, const ControlLook& look, WindowEvents& events) {
+    // Siblings clip each other so that the z-order decides which one shows where they overlap.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    DWORD ex_style = 0;
+    const char* class_name = "STATIC";
+    const char* text = spec.caption.c_str();
+    void* create_parameter = nullptr;
+    switch (spec.kind) {
+        case ControlKind::frame:
+            class_name = frame_class_name;
+            style |= WS_CLIPCHILDREN;
+            create_parameter = &events;
+            break;
+        case ControlKind::label:
+            // SS_NOTIFY makes the label answer hit tests itself, so a click on its text lands
+            // on the label (which ignores it) instead of falling through to the frame under it.
+            style |= SS_NOTIFY | (spec.centred ? SS_CENTER : SS_LEFT);
+            break;
+        case ControlKind::button:
+            class_name = "BUTTON";
+            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            break;
+        case ControlKind::check_box:
+            class_name = "BUTTON";
+            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            break;
+        case ControlKind::list_box:
+            class_name = "LISTBOX";
+            style |= WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
+            ex_style |= WS_EX_CLIENTEDGE;
+            text = "";
+            break;
+        case ControlKind::picture:
+            // SS_REALSIZECONTROL scales the icon to the control instead of the control to it.
+            style |= SS_ICON | SS_REALSIZECONTROL;
+            text = "";
+            break;
+    }
+    HWND control =
+        CreateWindowExA(ex_style, class_name, text, style, units.to_pixels_x(spec.bounds.left),
+                        units.to_pixels_y(spec.bounds.top), units.to_pixels_x(spec.bounds.width),
+                        units.to_pixels_y(spec.bounds.height), parent,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                        GetModuleHandleA(nullptr), create_parameter);
+    if (control == nullptr) {
+        return nullptr;
+    }
+    if (look.font != nullptr) {
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(look.font), FALSE);
+    }
+    if (spec.kind == ControlKind::picture && look.picture != nullptr) {
+        SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(look.picture), 0);
+    }
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return control;
+}
+
+void set_control_text(HWND control, std::string_view text) {
+    SetWindowTextA(control, std::string(text).c_str());
+}
+
+void set_control_bounds(HWND control, const platform::Rect& bounds, const Units& units) {
+    SetWindowPos(control, nullptr, units.to_pixels_x(bounds.left), units.to_pixels_y(bounds.top),
+                 units.to_pixels_x(bounds.width), units.to_pixels_y(bounds.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void set_check(HWND control, int value) {
+    // A two-state box cannot show grey: it becomes a three-state box while it is grey.
+    if (value == 2) {
+        if (button_type(control) != BS_AUTO3STATE) {
+            SendMessageA(control, BM_SETSTYLE, BS_AUTO3STATE, TRUE);
+        }
+        SendMessageA(control, BM_SETCHECK, BST_INDETERMINATE, 0);
+        return;
+    }
+    if (button_type(control) == BS_AUTO3STATE) {
+        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
+    }
+    SendMessageA(control, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int read_check(HWND control) {
+    const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
+    if (state == BST_INDETERMINATE) {
+        return 2;
+    }
+    // Clicked out of grey: back to a plain box that only turns on and off.
+    if (button_type(control) == BS_AUTO3STATE) {
+        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
+    }
+    return state == BST_CHECKED ? 1 : 0;
+}
+
+void append_line(HWND list_box, std::string_view line) {
+    SendMessageA(list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(line).c_str()));
+}
+
+}  // namespace tarnlow::win32

@@ -1,0 +1,76 @@
+#include "platform/win32/tray.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/shell_record.h"
+
+namespace tarnlow::win32 {
+
+namespace shell_record = platform::shell_record;
+
+// The program's record is the shell's first record form, exactly: on 32-bit Windows its
+// fields lie where the native structure has them, so it is copied over as it stands.
+static_assert(sizeof(HWND) == 4 && sizeof(HICON) == 4, "the record holds 32-bit handles");
+static_assert(NOTIFYICONDATAA_V1_SIZE == shell_record::size);
+static_assert(offsetof(NOTIFYICONDATAA, hWnd) == shell_record::window_offset);
+static_assert(offsetof(NOTIFYICONDATAA, uID) == shell_record::id_offset);
+static_assert(offsetof(NOTIFYICONDATAA, uFlags) == shell_record::flags_offset);
+static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) == shell_record::callback_message_offset);
+static_assert(offsetof(NOTIFYICONDATAA, hIcon) == shell_record::icon_offset);
+static_assert(offsetof(NOTIFYICONDATAA, szTip) == shell_record::tip_offset);
+static_assert(sizeof(NOTIFYICONDATAA::szTip) >= shell_record::tip_size);
+
+UINT taskbar_created_message() {
+    return RegisterWindowMessageA("TaskbarCreated");
+}
+
+Tray::~Tray() {
+    remove();
+}
+
+void Tray::notify(platform::ShellMessage message, const platform::ShellRecord& record) {
+    // The fields past the first form stay zero; cbSize (88) tells the shell which form it is.
+    NOTIFYICONDATAA native{};
+    std::memcpy(&native, record.data(), shell_record::size);
+    DWORD shell_message = NIM_ADD;
+    switch (message) {
+        case platform::ShellMessage::add:
+            shell_message = NIM_ADD;
+            break;
+        case platform::ShellMessage::modify:
+            shell_message = NIM_MODIFY;
+            break;
+        case platform::ShellMessage::remove:
+            shell_message = NIM_DELETE;
+            break;
+    }
+    Shell_NotifyIconA(shell_message, &native);
+    // Kept to put the icon back when a new shell starts.
+    if (message == platform::ShellMessage::remove) {
+        icon_on_ = false;
+    } else {
+        record_ = native;
+        icon_on_ = true;
+    }
+}
+
+void Tray::on_taskbar_created(HWND receiver) {
+    // Every top-level window gets the broadcast; the icon's own window answers it.
+    if (icon_on_ && record_.hWnd == receiver) {
+        Shell_NotifyIconA(NIM_ADD, &record_);
+    }
+}
+
+void Tray::remove() {
+    if (icon_on_) {
+        Shell_NotifyIconA(NIM_DELETE, &record_);
+        icon_on_ = false;
+    }
+}
+
+bool Tray::has_notification_area() const {
+    return FindWindowA("Shell_TrayWnd", nullptr) != nullptr;
+}
+
+}  // namespace tarnlow::win32

@@ -1,0 +1,542 @@
+#include "platform/win32/win32_platform.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
+#include "platform/win32/resource.h"
+
+namespace tarnlow::win32 {
+
+namespace {
+
+using platform::ControlId;
+using platform::ControlKind;
+using platform::Event;
+using platform::IconId;
+using platform::TimerId;
+using platform::WindowId;
+
+std::uint32_t handle_value(const void* handle) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+std::size_t icon_index(IconId icon) {
+    return static_cast<std::size_t>(icon) < 3 ? static_cast<std::size_t>(icon) : 0;
+}
+
+HICON load_icon(HINSTANCE instance, int resource, int size_metric_x, int size_metric_y) {
+    // Shared icons stay loaded for the life of the process and are never destroyed by hand.
+    auto* icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource), IMAGE_ICON,
+                                               GetSystemMetrics(size_metric_x),
+                                               GetSystemMetrics(size_metric_y), LR_SHARED));
+    // A build without icons of its own shows the system's application icon.
+    return icon != nullptr ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance)
+    : instance_(instance), window_classes_(instance), frame_class_(instance) {
+    constexpr std::array<int, 3> resources{TARNLOW_ICON_PROGRAM, TARNLOW_ICON_HOST,
+                                           TARNLOW_ICON_SETUP};
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        big_icons_[i] = load_icon(instance, resources[i], SM_CXICON, SM_CYICON);
+        small_icons_[i] = load_icon(instance, resources[i], SM_CXSMICON, SM_CYSMICON);
+    }
+}
+
+Win32Platform::~Win32Platform() {
+    ending_ = true;
+    timers_.clear();
+    controls_.clear();
+    windows_.clear();
+}
+
+void Win32Platform::set_event_sink(platform::EventSink* sink) {
+    sink_ = sink;
+}
+
+// -- Windows -----------------------------------------------------------------------------------
+
+WindowId Win32Platform::create_window(const platform::WindowSpec& spec) {
+    const WindowId id{next_window_++};
+    HWND owner = nullptr;
+    if (spec.border != platform::WindowBorder::none && !spec.in_taskbar) {
+        if (Window* main = find(taskbar_window_)) {
+            owner = main->hwnd();
+        }
+    }
+    const bool window_colour = spec.border == platform::WindowBorder::none;
+    WindowEvents& events = *this;
+    auto window = std::make_unique<Window>(
+        events, id, spec, window_classes_.get(spec.name, window_colour), owner, units_);
+    if (window->hwnd() == nullptr) {
+        fail("Could not create the window " + spec.name + ".");
+    }
+    window->set_icons(big_icon(spec.icon), small_icon(spec.icon));
+    if (spec.in_taskbar && find(taskbar_window_) == nullptr) {
+        taskbar_window_ = id;
+    }
+    windows_.emplace(static_cast<std::uint32_t>(id), std::move(window));
+    return id;
+}
+
+void Win32Platform::destroy_window(WindowId window) {
+    const auto found = windows_.find(static_cast<std::uint32_t>(window));
+    if (found == windows_.end()) {
+        return;
+    }
+    // Enable the windows a modal wait disabled before this one goes, so that activation
+    // passes back to them rather than to another program's window.
+    release_modal(window);
+    std::erase_if(timers_, [window](const auto& entry) { return entry.second.owner == window; });
+    std::erase_if(controls_, [window](const auto& entry) { return entry.second.window == window; });
+    // Taken out of the table before it is destroyed: destruction sends messages that may look
+    // the window up.
+    std::unique_ptr<Window> gone = std::move(found->second);
+    windows_.erase(found);
+    gone.reset();
+}
+
+void Win32Platform::set_window_caption(WindowId window, std::string_view caption) {
+    if (Window* target = find(window)) {
+        target->set_caption(caption);
+    }
+}
+
+void Win32Platform::set_window_bounds(WindowId window, const platform::Rect& bounds) {
+    if (Window* target = find(window)) {
+        target->set_bounds(bounds);
+    }
+}
+
+void Win32Platform::set_window_visible(WindowId window, bool visible) {
+    if (Window* target = find(window)) {
+        target->set_visible(visible);
+    }
+}
+
+void Win32Platform::set_window_state(WindowId window, platform::WindowState state) {
+    if (Window* target = find(window)) {
+        target->set_state(state);
+    }
+}
+
+void Win32Platform::set_window_icon(WindowId window, IconId icon) {
+    if (Window* target = find(window)) {
+        target->set_icons(big_icon(icon), small_icon(icon));
+    }
+}
+
+void Win32Platform::repaint(WindowId window, ControlId /*control*/) {
+    // The whole window's invalid parts are painted: a moved control also uncovers its parent.
+    if (Window* target = find(window)) {
+        target->paint_now();
+    }
+}
+
+std::uint32_t Win32Platform::native_window_handle(WindowId window) {
+    Window* target = find(window);
+    return target != nullptr ? handle_value(target->hwnd()) : 0;
+}
+
+std::uint32_t Win32Platform::native_icon_handle(IconId icon) {
+    // The tray shows small icons.
+    return handle_value(small_icon(icon));
+}
+
+void Win32Platform::run_modal(WindowId window) {
+    Window* target = find(window);
+    if (target == nullptr) {
+        return;
+    }
+    Modal modal{window, {}};
+    for (const auto& [key, other] : windows_) {
+        if (other->id() != window && IsWindowEnabled(other->hwnd()) != 0) {
+            EnableWindow(other->hwnd(), FALSE);
+            modal.disabled.push_back(other->id());
+        }
+    }
+    modals_.push_back(std::move(modal));
+    target->set_visible(true);
+    // The modal loop: everything goes on (timers, the shell's callbacks, other windows'
+    // painting) but the disabled windows take no input, until the window is destroyed.
+    while (find(window) != nullptr) {
+        MSG message{};
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // WM_QUIT belongs to the outermost loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1) {
+            break;
+        }
+        dispatch(message);
+    }
+    release_modal(window);
+}
+
+void Win32Platform::release_modal(WindowId window) {
+    for (auto modal = modals_.begin(); modal != modals_.end(); ++modal) {
+        if (modal->window != window) {
+            continue;
+        }
+        for (const WindowId disabled : modal->disabled) {
+            if (Window* other = find(disabled)) {
+                EnableWindow(other->hwnd(), TRUE);
+            }
+        }
+        modals_.erase(modal);
+        return;
+    }
+}
+
+// -- Controls ----------------------------------------------------------------------------------
+
+ControlId Win32Platform::create_control(WindowId window, const platform::ControlSpec& spec) {
+    Window* target = find(window);
+    if (target == nullptr) {
+        return ControlId::none;
+    }
+    HWND parent = target->hwnd();
+    if (Control* frame = find(spec.parent); frame != nullptr && frame->window == window) {
+        parent = frame->hwnd;
+    }
+    const ControlId id{next_control_++};
+    const ControlLook look{font_.get(), big_icon(spec.picture)};
+    HWND hwnd = win32::create_control(parent, id, spec, units_, look, *this);
+    if (hwnd == nullptr) {
+        fail("Could not create the control " + spec.name + ".");
+    }
+    controls_.emplace(static_cast<std::uint32_t>(id), Control{window, spec.kind, hwnd});
+    const bool focusable = spec.kind == ControlKind::button ||
+                           spec.kind == ControlKind::check_box ||
+                           spec.kind == ControlKind::list_box;
+    if (focusable && spec.tab_index >= 0) {
+        target->add_tab_stop(spec.tab_index, hwnd);
+    }
+    return id;
+}
+
+void Win32Platform::set_control_caption(ControlId control, std::string_view caption) {
+    if (Control* target = find(control)) {
+        set_control_text(target->hwnd, caption);
+    }
+}
+
+void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
+    if (Control* target = find(control)) {
+        win32::set_control_bounds(target->hwnd, bounds, units_);
+    }
+}
+
+void Win32Platform::set_check_value(ControlId control, int value) {
+    if (Control* target = find(control);
+        target != nullptr && target->kind == ControlKind::check_box) {
+        set_check(target->hwnd, value);
+    }
+}
+
+void Win32Platform::append_list_line(ControlId control, std::string_view line) {
+    if (Control* target = find(control);
+        target != nullptr && target->kind == ControlKind::list_box) {
+        append_line(target->hwnd, line);
+    }
+}
+
+// -- Timers ------------------------------------------------------------------------------------
+
+TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
+    Window* target = find(owner);
+    if (target == nullptr) {
+        return TimerId::none;
+    }
+    const TimerId id{next_timer_++};
+    // The native timer's id on its window is the program's timer id.
+    timers_.emplace(static_cast<std::uint32_t>(id),
+                    TimerEntry{owner, std::make_unique<Timer>(
+                                          target->hwnd(), static_cast<UINT_PTR>(id), interval_ms)});
+    return id;
+}
+
+void Win32Platform::destroy_timer(TimerId timer) {
+    timers_.erase(static_cast<std::uint32_t>(timer));
+}
+
+void Win32Platform::set_timer_asleep(TimerId timer, bool asleep) {
+    const auto found = timers_.find(static_cast<std::uint32_t>(timer));
+    if (found != timers_.end()) {
+        found->second.timer->set_asleep(asleep);
+    }
+}
+
+// -- The event loop ----------------------------------------------------------------------------
+
+int Win32Platform::run() {
+    MSG message{};
+    for (;;) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            return static_cast<int>(message.wParam);
+        }
+        if (got == -1) {
+            return 1;
+        }
+        dispatch(message);
+    }
+}
+
+void Win32Platform::yield() {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        dispatch(message);
+    }
+}
+
+void Win32Platform::end_program() {
+    // No handler runs any more; the windows and the icon go at once, then the process.
+    ending_ = true;
+    tray_.remove();
+    modals_.clear();
+    timers_.clear();
+    controls_.clear();
+    windows_.clear();
+    ExitProcess(0);
+}
+
+void Win32Platform::dispatch(MSG& message) {
+    if (message.message == WM_KEYDOWN && handle_dialog_key(message)) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+bool Win32Platform::handle_dialog_key(const MSG& message) {
+    // The program's own focus order, not the z-order the dialog manager would follow: the
+    // windows stack their controls in one order and tab through them in another.
+    if (message.wParam != VK_TAB && message.wParam != VK_RETURN) {
+        return false;
+    }
+    Window* window = find(GetAncestor(message.hwnd, GA_ROOT));
+    if (window == nullptr) {
+        return false;
+    }
+    if (message.wParam == VK_TAB) {
+        window->move_focus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    }
+    // There are no default buttons: Enter presses the push button that has the focus.
+    if (Control* control = find_control(message.hwnd);
+        control != nullptr && control->kind == ControlKind::button) {
+        on_command(message.hwnd, BN_CLICKED);
+        return true;
+    }
+    return false;
+}
+
+// -- Dialog services ---------------------------------------------------------------------------
+
+void Win32Platform::message_box(std::string_view text, std::string_view title, int style) {
+    // Owned by the program's active window, if it has one in front.
+    show_message_box(GetActiveWindow(), text, title, style);
+}
+
+int Win32Platform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
+    Window* target = find(owner);
+    return target != nullptr ? show_popup_menu(target->hwnd(), captions) : -1;
+}
+
+// -- System ------------------------------------------------------------------------------------
+
+platform::ScreenMetrics Win32Platform::screen() {
+    return {GetSystemMetrics(SM_CXSCREEN) * units_.twips_per_pixel_x(),
+            GetSystemMetrics(SM_CYSCREEN) * units_.twips_per_pixel_y(), units_.twips_per_pixel_x(),
+            units_.twips_per_pixel_y()};
+}
+
+platform::MemoryStatus Win32Platform::memory_status() {
+    return memory_.read();
+}
+
+void Win32Platform::shell_notify_icon(platform::ShellMessage message,
+                                      const platform::ShellRecord& record) {
+    tray_.notify(message, record);
+}
+
+bool Win32Platform::has_notification_area() {
+    return tray_.has_notification_area();
+}
+
+std::string Win32Platform::replace_file(const std::string& name, std::string_view contents) {
+    return win32::replace_file(name, contents);
+}
+
+// -- Native events -----------------------------------------------------------------------------
+
+void Win32Platform::deliver(const Event& event) {
+    if (ending_ || sink_ == nullptr) {
+        return;
+    }
+    // Nothing may unwind through the system's frames that called the window procedure.
+    try {
+        sink_->on_event(event);
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
+}
+
+void Win32Platform::fail(const std::string& what) {
+    ending_ = true;
+    tray_.remove();
+    MessageBoxA(nullptr, what.c_str(), "Tarnlow", MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    ExitProcess(1);
+}
+
+void Win32Platform::on_close_box(Window& window) {
+    Event event;
+    event.kind = Event::Kind::close_box;
+    event.window = window.id();
+    deliver(event);
+}
+
+void Win32Platform::on_state_changed(Window& window, platform::WindowState state) {
+    Event event;
+    event.kind = Event::Kind::state_changed;
+    event.window = window.id();
+    event.value = static_cast<int>(state);
+    deliver(event);
+}
+
+void Win32Platform::on_mouse_move(Window& window, LPARAM position) {
+    // The shell posts an icon's callback message (here WM_MOUSEMOVE itself) with the mouse
+    // code in the low word of lParam, where a real mouse move has its x: both arrive as a
+    // position, the code times the twips per pixel.
+    Event event;
+    event.kind = Event::Kind::mouse_move;
+    event.window = window.id();
+    event.x = LOWORD(position) * units_.twips_per_pixel_x();
+    event.y = HIWORD(position) * units_.twips_per_pixel_y();
+    deliver(event);
+}
+
+void Win32Platform::on_timer(UINT_PTR native) {
+    const auto id = static_cast<std::uint32_t>(native);
+    const auto found = timers_.find(id);
+    if (found == timers_.end()) {
+        return;
+    }
+    Timer& timer = *found->second.timer;
+    // A tick that falls due while the same timer's handler runs (it yields) is dropped.
+    if (!timer.take_tick() || timer.running) {
+        return;
+    }
+    timer.running = true;
+    Event event;
+    event.kind = Event::Kind::timer;
+    event.window = found->second.owner;
+    event.timer = TimerId{id};
+    deliver(event);
+    // The handler may have destroyed the timer or its window.
+    const auto again = timers_.find(id);
+    if (again != timers_.end()) {
+        again->second.timer->running = false;
+    }
+}
+
+void Win32Platform::on_command(HWND hwnd, UINT code) {
+    const auto id = static_cast<std::uint32_t>(GetDlgCtrlID(hwnd));
+    const auto found = controls_.find(id);
+    if (found == controls_.end() || found->second.hwnd != hwnd || code != BN_CLICKED) {
+        // Labels' STN_CLICKED (the same code) is swallowed below; nothing else is reported.
+        return;
+    }
+    Event event;
+    event.window = found->second.window;
+    event.control = ControlId{id};
+    switch (found->second.kind) {
+        case ControlKind::button:
+            event.kind = Event::Kind::click;
+            break;
+        case ControlKind::check_box:
+            event.kind = Event::Kind::check_changed;
+            event.value = read_check(hwnd);
+            break;
+        default:
+            return;
+    }
+    deliver(event);
+}
+
+void Win32Platform::on_frame_click(HWND frame) {
+    Control* control = find_control(frame);
+    if (control == nullptr) {
+        return;
+    }
+    Event event;
+    event.kind = Event::Kind::click;
+    event.window = control->window;
+    event.control = ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(frame))};
+    deliver(event);
+}
+
+void Win32Platform::on_end_session() {
+    // Every top-level window is told; the program's unload runs once.
+    if (session_ended_) {
+        return;
+    }
+    session_ended_ = true;
+    Event event;
+    event.kind = Event::Kind::end_session;
+    deliver(event);
+}
+
+void Win32Platform::on_taskbar_created(HWND receiver) {
+    tray_.on_taskbar_created(receiver);
+}
+
+// -- Look-ups ----------------------------------------------------------------------------------
+
+Window* Win32Platform::find(WindowId window) {
+    const auto found = windows_.find(static_cast<std::uint32_t>(window));
+    return found != windows_.end() ? found->second.get() : nullptr;
+}
+
+Window* Win32Platform::find(HWND hwnd) {
+    for (const auto& [key, window] : windows_) {
+        if (window->hwnd() == hwnd) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+Win32Platform::Control* Win32Platform::find(ControlId control) {
+    const auto found = controls_.find(static_cast<std::uint32_t>(control));
+    return found != controls_.end() ? &found->second : nullptr;
+}
+
+Win32Platform::Control* Win32Platform::find_control(HWND hwnd) {
+    if (hwnd == nullptr) {
+        return nullptr;
+    }
+    Control* control = find(ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))});
+    return control != nullptr && control->hwnd == hwnd ? control : nullptr;
+}
+
+HICON Win32Platform::big_icon(IconId icon) const {
+    return big_icons_[icon_index(icon)];
+}
+
+HICON Win32Platform::small_icon(IconId icon) const {
+    return small_icons_[icon_index(icon)];
+}
+
+}  // namespace tarnlow::win32

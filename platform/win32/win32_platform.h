@@ -1,0 +1,134 @@
+// The Windows platform: the program's windows, controls, timers, dialogs, tray icon and
+// memory figures on the Win32 API itself, and the message loop that runs them.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/timer.h"
+#include "platform/win32/tray.h"
+#include "platform/win32/window.h"
+
+namespace tarnlow::win32 {
+
+class Win32Platform final : public platform::Platform, private WindowEvents {
+  public:
+    explicit Win32Platform(HINSTANCE instance);
+    ~Win32Platform() override;
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    void set_event_sink(platform::EventSink* sink) override;
+
+    platform::WindowId create_window(const platform::WindowSpec& spec) override;
+    void destroy_window(platform::WindowId window) override;
+    void set_window_caption(platform::WindowId window, std::string_view caption) override;
+    void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
+    void set_window_visible(platform::WindowId window, bool visible) override;
+    void set_window_state(platform::WindowId window, platform::WindowState state) override;
+    void set_window_icon(platform::WindowId window, platform::IconId icon) override;
+    void repaint(platform::WindowId window, platform::ControlId control) override;
+    std::uint32_t native_window_handle(platform::WindowId window) override;
+    std::uint32_t native_icon_handle(platform::IconId icon) override;
+    void run_modal(platform::WindowId window) override;
+
+    platform::ControlId create_control(platform::WindowId window,
+                                       const platform::ControlSpec& spec) override;
+    void set_control_caption(platform::ControlId control, std::string_view caption) override;
+    void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
+    void set_check_value(platform::ControlId control, int value) override;
+    void append_list_line(platform::ControlId control, std::string_view line) override;
+
+    platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
+    void destroy_timer(platform::TimerId timer) override;
+    void set_timer_asleep(platform::TimerId timer, bool asleep) override;
+
+    int run() override;
+    void yield() override;
+    [[noreturn]] void end_program() override;
+
+    void message_box(std::string_view text, std::string_view title, int style) override;
+    int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
+
+    platform::ScreenMetrics screen() override;
+    platform::MemoryStatus memory_status() override;
+    void shell_notify_icon(platform::ShellMessage message,
+                           const platform::ShellRecord& record) override;
+    bool has_notification_area() override;
+
+    std::string replace_file(const std::string& name, std::string_view contents) override;
+
+  private:
+    struct Control {
+        platform::WindowId window = platform::WindowId::none;
+        platform::ControlKind kind = platform::ControlKind::label;
+        HWND hwnd = nullptr;
+    };
+    struct TimerEntry {
+        platform::WindowId owner = platform::WindowId::none;
+        std::unique_ptr<Timer> timer;
+    };
+    // A modal wait and the windows it disabled, to enable again when it ends.
+    struct Modal {
+        platform::WindowId window = platform::WindowId::none;
+        std::vector<platform::WindowId> disabled;
+    };
+
+    // WindowEvents
+    void on_close_box(Window& window) override;
+    void on_state_changed(Window& window, platform::WindowState state) override;
+    void on_mouse_move(Window& window, LPARAM position) override;
+    void on_timer(UINT_PTR timer) override;
+    void on_command(HWND control, UINT code) override;
+    void on_frame_click(HWND frame) override;
+    void on_end_session() override;
+    void on_taskbar_created(HWND receiver) override;
+
+    void deliver(const platform::Event& event);
+    [[noreturn]] void fail(const std::string& what);
+    void dispatch(MSG& message);
+    bool handle_dialog_key(const MSG& message);
+    void release_modal(platform::WindowId window);
+
+    Window* find(platform::WindowId window);
+    Window* find(HWND hwnd);
+    Control* find(platform::ControlId control);
+    Control* find_control(HWND hwnd);
+    HICON big_icon(platform::IconId icon) const;
+    HICON small_icon(platform::IconId icon) const;
+
+    HINSTANCE instance_;
+    platform::EventSink* sink_ = nullptr;
+    Units units_;
+    WindowClasses window_classes_;
+    FrameClass frame_class_;
+    DialogFont font_;
+    Tray tray_;
+    MemoryMeter memory_;
+    std::array<HICON, 3> big_icons_{};
+    std::array<HICON, 3> small_icons_{};
+
+    std::map<std::uint32_t, std::unique_ptr<Window>> windows_;
+    std::map<std::uint32_t, Control> controls_;
+    std::map<std::uint32_t, TimerEntry> timers_;
+    std::vector<Modal> modals_;
+    // The window in the taskbar, which owns the dialogs and so keeps them off the taskbar.
+    platform::WindowId taskbar_window_ = platform::WindowId::none;
+    std::uint32_t next_window_ = 1;
+    std::uint32_t next_control_ = 1;
+    std::uint32_t next_timer_ = 1;
+    bool ending_ = false;
+    bool session_ended_ = false;
+};
+
+}  // namespace tarnlow::win32

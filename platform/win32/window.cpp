@@ -1,0 +1,332 @@
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/win32/tray.h"
+
+namespace tarnlow::win32 {
+
+using platform::WindowState;
+
+Units::Units() {
+    HDC screen = GetDC(nullptr);
+    const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
+    const int dpi_y = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi_x > 0) {
+        twips_per_pixel_x_ = 1440.0 / dpi_x;
+    }
+    if (dpi_y > 0) {
+        twips_per_pixel_y_ = 1440.0 / dpi_y;
+    }
+}
+
+int Units::to_pixels_x(double twips) const {
+    return static_cast<int>(std::lround(twips / twips_per_pixel_x_));
+}
+
+int Units::to_pixels_y(double twips) const {
+    return static_cast<int>(std::lround(twips / twips_per_pixel_y_));
+}
+
+WindowClasses::~WindowClasses() {
+    for (const auto& name : names_) {
+        UnregisterClassA(name.c_str(), instance_);
+    }
+}
+
+const std::string& WindowClasses::get(const std::string& name, bool system_window_colour) {
+    const std::string class_name = "Tarnlow" + name;
+    const auto found = std::find(names_.begin(), names_.end(), class_name);
+    if (found != names_.end()) {
+        return *found;
+    }
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = &Window::procedure;
+    window_class.hInstance = instance_;
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    const int colour = system_window_colour ? COLOR_WINDOW : COLOR_BTNFACE;
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1));
+    window_class.lpszClassName = class_name.c_str();
+    RegisterClassExA(&window_class);
+    names_.push_back(class_name);
+    return names_.back();
+}
+
+Window::Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& spec,
+               const std::string& class_name, HWND owner, const Units& units)
+    : events_(events),
+      id_(id),
+      units_(units),
+      close_box_(spec.close_box),
+      taskbar_created_(taskbar_created_message()) {
+    DWORD style = WS_CLIPCHILDREN;
+    DWORD ex_style = 0;
+    if (spec.border == platform::WindowBorder::none) {
+        // Borderless and never in the taskbar or the task switcher.
+        style |= WS_POPUP;
+        ex_style |= WS_EX_TOOLWINDOW;
+    } else {
+        // No WS_THICKFRAME: the user cannot resize it.
+        style |= WS_OVERLAPPED | WS_CAPTION;
+        if (spec.close_box || spec.minimize_box || spec.maximize_box) {
+            style |= WS_SYSMENU;
+        }
+        if (spec.minimize_box) {
+            style |= WS_MINIMIZEBOX;
+        }
+        if (spec.maximize_box) {
+            style |= WS_MAXIMIZEBOX;
+        }
+        // A window with an owner stays off the taskbar; one without is forced onto it.
+        if (spec.in_taskbar) {
+            ex_style |= WS_EX_APPWINDOW;
+            owner = nullptr;
+        }
+    }
+    CreateWindowExA(ex_style, class_name.c_str(), spec.caption.c_str(), style,
+                    units.to_pixels_x(spec.bounds.left), units.to_pixels_y(spec.bounds.top),
+                    units.to_pixels_x(spec.bounds.width), units.to_pixels_y(spec.bounds.height),
+                    owner, nullptr, GetModuleHandleA(nullptr), this);
+    if (hwnd_ == nullptr) {
+        return;
+    }
+    // A system menu is needed for a minimize box; without a close box its Close item is off.
+    if ((style & WS_SYSMENU) != 0 && !spec.close_box) {
+        EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    }
+}
+
+Window::~Window() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+    }
+}
+
+void Window::set_caption(std::string_view caption) {
+    SetWindowTextA(hwnd_, std::string(caption).c_str());
+}
+
+void Window::set_bounds(const platform::Rect& bounds) {
+    const int left = units_.to_pixels_x(bounds.left);
+    const int top = units_.to_pixels_y(bounds.top);
+    const int width = units_.to_pixels_x(bounds.width);
+    const int height = units_.to_pixels_y(bounds.height);
+    if (IsIconic(hwnd_) || IsZoomed(hwnd_)) {
+        // An iconic or maximized window keeps its restored place in its placement record.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(hwnd_, &placement);
+        placement.rcNormalPosition = RECT{left, top, left + width, top + height};
+        placement.showCmd = IsWindowVisible(hwnd_) ? static_cast<UINT>(placement.showCmd)
+                                                   : static_cast<UINT>(SW_HIDE);
+        applying_state_ = true;
+        SetWindowPlacement(hwnd_, &placement);
+        applying_state_ = false;
+        return;
+    }
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::set_visible(bool visible) {
+    if (!visible) {
+        ShowWindow(hwnd_, SW_HIDE);
+        return;
+    }
+    int command = SW_SHOW;
+    switch (state_) {
+        case WindowState::minimized:
+            command = SW_SHOWMINIMIZED;
+            break;
+        case WindowState::maximized:
+            command = SW_SHOWMAXIMIZED;
+            break;
+        case WindowState::normal:
+            command = IsIconic(hwnd_) || IsZoomed(hwnd_) ? SW_SHOWNORMAL : SW_SHOW;
+            break;
+    }
+    applying_state_ = true;
+    ShowWindow(hwnd_, command);
+    applying_state_ = false;
+}
+
+void Window::set_state(WindowState state) {
+    state_ = state;
+    // A hidden window takes its state when it is shown: ShowWindow would show it now.
+    if (!IsWindowVisible(hwnd_)) {
+        return;
+    }
+    int command = SW_RESTORE;
+    if (state == WindowState::minimized) {
+        if (IsIconic(hwnd_)) {
+            return;
+        }
+        command = SW_MINIMIZE;
+    } else if (state == WindowState::maximized) {
+        if (IsZoomed(hwnd_)) {
+            return;
+        }
+        command = SW_MAXIMIZE;
+    } else if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
+        return;
+    }
+    applying_state_ = true;
+    ShowWindow(hwnd_, command);
+    applying_state_ = false;
+}
+
+void Window::set_icons(HICON big, HICON small) {
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+void Window::paint_now() {
+    // Paints what is invalid now, children included; does nothing if nothing changed.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void Window::add_tab_stop(int tab_index, HWND control) {
+    const auto place = std::upper_bound(
+        tab_stops_.begin(), tab_stops_.end(), tab_index,
+        [](int index, const std::pair<int, HWND>& stop) { return index < stop.first; });
+    tab_stops_.insert(place, {tab_index, control});
+}
+
+void Window::move_focus(bool backwards) {
+    const auto count = static_cast<std::ptrdiff_t>(tab_stops_.size());
+    if (count == 0) {
+        return;
+    }
+    const HWND focus = GetFocus();
+    std::ptrdiff_t current = -1;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (tab_stops_[static_cast<std::size_t>(i)].second == focus) {
+            current = i;
+        }
+    }
+    if (current < 0) {
+        current = backwards ? 0 : count - 1;
+    }
+    for (std::ptrdiff_t step = 1; step <= count; ++step) {
+        const auto next = (current + (backwards ? count - step : step)) % count;
+        const HWND control = tab_stops_[static_cast<std::size_t>(next)].second;
+        if (IsWindowEnabled(control) && IsWindowVisible(control)) {
+            SetFocus(control);
+            return;
+        }
+    }
+}
+
+void Window::focus_first() {
+    for (const auto& stop : tab_stops_) {
+        if (IsWindowEnabled(stop.second) && IsWindowVisible(stop.second)) {
+            SetFocus(stop.second);
+            return;
+        }
+    }
+    SetFocus(hwnd_);
+}
+
+bool Window::owns_focus_target(HWND control) const {
+    return control != nullptr && IsChild(hwnd_, control);
+}
+
+LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    }
+    // The handlers called from here may destroy this window: nothing of it is used after them.
+    return self->handle(message, wparam, lparam);
+}
+
+LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_CLOSE:
+            // The program decides what closing means; DefWindowProc would destroy the window.
+            // A window without a close box (Alt+F4 still sends this) is not closed at all.
+            if (close_box_) {
+                events_.on_close_box(*this);
+            }
+            return 0;
+        case WM_SIZE: {
+            WindowState now = WindowState::normal;
+            if (wparam == SIZE_MINIMIZED) {
+                now = WindowState::minimized;
+            } else if (wparam == SIZE_MAXIMIZED) {
+                now = WindowState::maximized;
+            } else if (wparam != SIZE_RESTORED) {
+                break;
+            }
+            if (now != state_) {
+                state_ = now;
+                if (!applying_state_) {
+                    events_.on_state_changed(*this, now);
+                    return 0;
+                }
+            }
+            break;
+        }
+        case WM_MOUSEMOVE:
+            events_.on_mouse_move(*this, lparam);
+            return 0;
+        case WM_TIMER:
+            events_.on_timer(wparam);
+            return 0;
+        case WM_COMMAND:
+            if (lparam != 0) {
+                events_.on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            // Keeps each window's own focus across activations, as a dialog does, and starts a
+            // newly shown window on the first control of its tab order.
+            if (LOWORD(wparam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (owns_focus_target(focus)) {
+                    saved_focus_ = focus;
+                }
+            } else if (HIWORD(wparam) == 0) {
+                if (owns_focus_target(saved_focus_)) {
+                    SetFocus(saved_focus_);
+                } else {
+                    focus_first();
+                }
+                return 0;
+            }
+            break;
+        case WM_QUERYENDSESSION:
+            // Never hold up a logoff; the records are saved when it is confirmed.
+            return TRUE;
+        case WM_ENDSESSION:
+            // The process may be ended as soon as this returns, so the program's unload runs
+            // inside this message, synchronously.
+            if (wparam != 0) {
+                events_.on_end_session();
+            }
+            return 0;
+        default:
+            // The shell broadcasts "TaskbarCreated" to top-level windows when it (re)starts.
+            if (taskbar_created_ != 0 && message == taskbar_created_) {
+                events_.on_taskbar_created(hwnd_);
+                return 0;
+            }
+            break;
+    }
+    return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+}  // namespace tarnlow::win32

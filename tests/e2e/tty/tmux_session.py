@@ -1,0 +1,92 @@
+"""A program run in a private tmux server: keys in, the screen out, bounded waits."""
+
+import os
+import shutil
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+class TmuxSession:
+    def __init__(self, name, columns=80, lines=24):
+        if shutil.which("tmux") is None:
+            raise Failure("tmux is not installed")
+        self.socket = f"tarnlow-e2e-{os.getpid()}-{name}"
+        self.columns = columns
+        self.lines = lines
+
+    def tmux(self, *args, check=True):
+        result = subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, *args],
+                                capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def start(self, command, cwd):
+        """Runs `command` (a shell line) in a new pane; the pane's shell stays afterwards."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX")}
+        env["LANG"] = "C.UTF-8"
+        subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, "new-session", "-d",
+                        "-s", "e2e", "-x", str(self.columns), "-y", str(self.lines), "-c", cwd,
+                        command], env=env, check=True, timeout=20)
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "e2e").split("\n")[: self.lines]
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def pane(self, variable):
+        return self.tmux("display-message", "-p", "-t", "e2e", "#{" + variable + "}").strip()
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "e2e", *keys)
+
+    def click(self, column, row, button=0):
+        """A press and release at a 0-based cell, reported as an xterm-style terminal does."""
+        if column > 94 or row > 94:
+            raise Failure("click outside the range the mouse report can carry")
+        cell = chr(33 + column) + chr(33 + row)
+        self.tmux("send-keys", "-t", "e2e", "-l", "\x1b[M" + chr(32 + button) + cell)
+        self.tmux("send-keys", "-t", "e2e", "-l", "\x1b[M" + chr(32 + 3) + cell)
+
+    def wait_for(self, what, check, timeout=10.0):
+        """Polls the screen until check(lines) gives a true value, which it returns."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.screen()
+            found = check(lines)
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {what}; the screen was:\n" + "\n".join(lines))
+            time.sleep(0.1)
+
+    def wait_for_text(self, text, timeout=10.0):
+        return self.wait_for(repr(text), lambda lines: text in "\n".join(lines), timeout)
+
+    def wait_without_text(self, text, timeout=10.0):
+        return self.wait_for(f"{text!r} to go", lambda lines: text not in "\n".join(lines), timeout)
+
+    def program_pid(self, name):
+        """The pid of the pane shell's child called `name`."""
+        shell = self.pane("pane_pid")
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/comm") as comm:
+                    command = comm.read().strip()
+            except OSError:
+                continue
+            if fields[1] == shell and command == name:
+                return int(entry)
+        raise Failure(f"no {name} process under the pane")

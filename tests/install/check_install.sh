@@ -1,0 +1,70 @@
+#!/bin/bash
+# Installs the build under a staging root with a prefix of its own and checks what arrived:
+# nothing outside the prefix, the desktop entry, the AppStream metainfo, the hicolor icons at
+# their sizes, the man page, and that the three name each other consistently.
+# Usage: check_install.sh BINARY_DIR SOURCE_DIR HAS_PROGRAM(0|1)
+source "$(dirname "$0")/common.sh"
+binary_dir=$1
+source_dir=$2
+has_program=$3
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need man man-db
+need groff groff-base
+
+prefix=/opt/tarnlow-check
+stage=$scratch/stage
+DESTDIR=$stage timeout 60 cmake --install "$binary_dir" --prefix "$prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+root=$stage$prefix
+
+# Every destination is relative: nothing may land outside the prefix.
+outside=$(cd "$stage" && find . -type f -not -path ".$prefix/*")
+[[ -z $outside ]] || fail "installed outside the prefix: $outside"
+
+desktop=$root/share/applications/tarnlow.desktop
+metainfo=$root/share/metainfo/org.example.Tarnlow.metainfo.xml
+man_page=$root/share/man/man1/tarnlow.1.gz
+expect_file "$desktop"
+expect_file "$metainfo"
+expect_file "$man_page"
+if [[ $has_program == 1 ]]; then
+    [[ -x $root/bin/tarnlow ]] || fail "the program is not installed as bin/tarnlow"
+fi
+if [[ -f $source_dir/README.md ]]; then
+    cmp -s "$source_dir/README.md" "$root/share/doc/tarnlow/README.md" ||
+        fail "share/doc/tarnlow/README.md is missing or not the README"
+fi
+
+desktop-file-validate "$desktop" || fail "desktop-file-validate refused tarnlow.desktop"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metainfo"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli refused the installed tree"
+
+# The theme icons, each at the size its folder promises, and the scalable one as drawn.
+for size in 16 32 48; do
+    png=$root/share/icons/hicolor/${size}x${size}/apps/tarnlow.png
+    expect_file "$png"
+    [[ $(png_size "$png") == "${size}x${size}" ]] || fail "$png is $(png_size "$png")"
+done
+cmp -s "$root/share/icons/hicolor/scalable/apps/tarnlow.svg" \
+    "$source_dir/resources/icons/program.svg" || fail "the scalable icon is not program.svg"
+
+# The desktop entry, the metainfo and the icons must name each other.
+desktop_key() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(desktop_key Icon) == tarnlow ]] || fail "the desktop entry's Icon is not tarnlow"
+[[ $(desktop_key TryExec) == tarnlow ]] || fail "the desktop entry's TryExec is not tarnlow"
+grep -q '<launchable type="desktop-id">tarnlow.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch tarnlow.desktop"
+grep -q '<icon type="stock">tarnlow</icon>' "$metainfo" || fail "the metainfo's icon is not tarnlow"
+grep -q '<developer_name>Quorvane</developer_name>' "$metainfo" ||
+    fail "the metainfo does not name Quorvane as developer"
+
+# The man page renders without a warning and says what the program keeps where.
+warnings=$(zcat "$man_page" | groff -man -ww -z -Tutf8 2>&1)
+[[ -z $warnings ]] || fail "groff warns about the man page: $warnings"
+rendered=$(MANWIDTH=80 timeout 30 man -l -P cat "$man_page" 2>/dev/null | col -b)
+for text in "tarnlow - watch how much swap space is in use" "SYNOPSIS" "FILES" "tarnlow.ini" \
+    "OPTIONS"; do
+    grep -q -F -- "$text" <<<"$rendered" || fail "the rendered man page lacks \"$text\""
+done
+echo "install tree: ok"

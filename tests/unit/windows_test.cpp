@@ -1,0 +1,319 @@
+// The program's windows as the platform receives them: kinds, containers, places, captions,
+// stacking and tab order; the panel's slide position by position; the ticker past a shrunk text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "monitor/number_text.h"
+#include "tests/unit/harness.h"
+#include "windows/main_window.h"
+
+namespace tarnlow::testing {
+namespace {
+
+using platform::ControlKind;
+using platform::IconId;
+using platform::WindowBorder;
+using Sim = sim::SimPlatform;
+
+struct ControlRow {
+    const char* name;
+    ControlKind kind;
+    const char* container;  // "" for the window itself
+    platform::Rect twips;
+    const char* caption;
+};
+
+// Checks a window's controls against the table, given back to front as the table lists them.
+void expect_controls(const Sim& sim, const std::string& window_name,
+                     const std::vector<ControlRow>& rows) {
+    const Sim::Window* window = sim.find_window(window_name);
+    ASSERT_NE(window, nullptr) << window_name;
+    ASSERT_EQ(window->controls.size(), rows.size()) << window_name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ControlRow& row = rows[i];
+        const Sim::Control* control = sim.control(window->controls[i]);
+        ASSERT_NE(control, nullptr);
+        const std::string where = window_name + "." + row.name;
+        EXPECT_EQ(control->spec.name, row.name) << window_name << " position " << i;
+        EXPECT_EQ(control->spec.kind, row.kind) << where;
+        const Sim::Control* parent = sim.control(control->spec.parent);
+        EXPECT_EQ(parent != nullptr ? parent->spec.name : std::string(), row.container) << where;
+        EXPECT_EQ(control->bounds.left, row.twips.left) << where;
+        EXPECT_EQ(control->bounds.top, row.twips.top) << where;
+        EXPECT_EQ(control->bounds.width, row.twips.width) << where;
+        EXPECT_EQ(control->bounds.height, row.twips.height) << where;
+        EXPECT_EQ(control->caption, row.caption) << where;
+    }
+}
+
+const Sim::Control* find_control(const Sim& sim, const std::string& window_name,
+                                 const std::string& name) {
+    const Sim::Window* window = sim.find_window(window_name);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    for (const auto id : window->controls) {
+        if (sim.control(id)->spec.name == name) {
+            return sim.control(id);
+        }
+    }
+    return nullptr;
+}
+
+platform::ControlId control_id(const Sim& sim, const std::string& window_name,
+                               const std::string& name) {
+    const Sim::Window* window = sim.find_window(window_name);
+    for (const auto id : window->controls) {
+        if (sim.control(id)->spec.name == name) {
+            return id;
+        }
+    }
+    return platform::ControlId::none;
+}
+
+using Windows = InTempDir;
+
+TEST_F(Windows, MainWindowAsLaidOut) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        const Sim::Window* w = run.sim.find_window("Form1");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->spec.border, WindowBorder::fixed_dialog);
+        EXPECT_TRUE(w->spec.close_box);
+        EXPECT_TRUE(w->spec.minimize_box);
+        EXPECT_FALSE(w->spec.maximize_box);
+        EXPECT_TRUE(w->spec.in_taskbar);
+        EXPECT_EQ(w->icon, IconId::program);
+        EXPECT_TRUE(w->visible);
+        EXPECT_EQ(w->caption, "Quorvane Tarnlow 1.30");
+        EXPECT_EQ(w->bounds.left, 1365);
+        EXPECT_EQ(w->bounds.top, 2190);
+        EXPECT_EQ(w->bounds.width, 3990);
+        EXPECT_EQ(w->bounds.height, 1320);  // the designed 1530 is never shown
+        // Back to front: Command4 lies under Frame1, which lies under Frame2. Frame1 starts at
+        // top 0, collapsed.
+        expect_controls(
+            run.sim, "Form1",
+            {
+                {"Command4", ControlKind::button, "", {1680, 480, 255, 195}, ""},
+                {"Frame1", ControlKind::frame, "", {0, 0, 3975, 615}, ""},
+                {"Command2", ControlKind::button, "Frame1", {120, 240, 975, 255}, "Setup"},
+                {"Command3", ControlKind::button, "Frame1", {1200, 240, 975, 255}, "Reset"},
+                {"Command1", ControlKind::button, "Frame1", {3480, 240, 375, 255}, "?"},
+                {"Frame2", ControlKind::frame, "", {0, 0, 3975, 855}, ""},
+                {"Label1", ControlKind::label, "Frame2", {120, 240, 3645, 255}, ""},
+                {"Label2", ControlKind::label, "Frame2", {120, 480, 3615, 255}, ""},
+            });
+        EXPECT_TRUE(find_control(run.sim, "Form1", "Label1")->spec.centred);
+        EXPECT_TRUE(find_control(run.sim, "Form1", "Label2")->spec.centred);
+        for (const char* covered : {"Command4", "Frame1", "Command2", "Command3", "Command1"}) {
+            EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form1", covered))) << covered;
+        }
+    });
+    run.run();
+    EXPECT_FALSE(run.ended);
+}
+
+TEST_F(Windows, TrayHostIsLoadedHiddenAndBorderless) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        const Sim::Window* w = run.sim.find_window("frmTrayIcon");
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->visible);
+        EXPECT_EQ(w->spec.border, WindowBorder::none);
+        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_EQ(w->icon, IconId::host);
+        EXPECT_EQ(w->caption, "");
+        EXPECT_EQ(w->bounds.left, 420);
+        EXPECT_EQ(w->bounds.top, 4350);
+        EXPECT_EQ(w->bounds.width, 1560);
+        EXPECT_EQ(w->bounds.height, 825);
+        EXPECT_TRUE(w->controls.empty());
+    });
+    run.run();
+    // The host is loaded by the main window's load handler, after the main window is created.
+    std::vector<std::string> creates;
+    for (const auto& entry : run.recorder.log) {
+        if (entry.rfind("create ", 0) == 0) {
+            creates.push_back(entry);
+        }
+    }
+    EXPECT_EQ(creates, (std::vector<std::string>{"create Form1", "create frmTrayIcon"}));
+}
+
+TEST_F(Windows, SetupDialogAsLaidOut) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] { run.sim.click("Form1", "Frame2"); });
+    run.step([&] { run.sim.click("Form1", "Command2"); });
+    run.step([&] {
+        const Sim::Window* w = run.sim.find_window("Form2");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(run.sim.modal_name(), "Form2");
+        EXPECT_EQ(w->caption, "Setup");
+        EXPECT_EQ(w->spec.border, WindowBorder::fixed_dialog);
+        EXPECT_TRUE(w->spec.close_box);
+        EXPECT_FALSE(w->spec.minimize_box);
+        EXPECT_FALSE(w->spec.maximize_box);
+        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_EQ(w->icon, IconId::setup);
+        EXPECT_EQ(w->bounds.left, 5767.5);
+        EXPECT_EQ(w->bounds.top, 5227.5);
+        EXPECT_EQ(w->bounds.width, 3825);
+        EXPECT_EQ(w->bounds.height, 1065);
+        expect_controls(
+            run.sim, "Form2",
+            {
+                {"Command2", ControlKind::button, "", {1920, 240, 375, 255}, "Command2"},
+                {"Frame1", ControlKind::frame, "", {0, 0, 2535, 975}, "Options"},
+                {"Check1", ControlKind::check_box, "Frame1", {120, 240, 1575, 255}, "Marquee Mode"},
+                {"Check2",
+                 ControlKind::check_box,
+                 "Frame1",
+                 {120, 600, 2055, 255},
+                 "Minimize to System Tray"},
+                {"Command3", ControlKind::button, "", {2640, 240, 1095, 255}, "Ok"},
+                {"Command1", ControlKind::button, "", {2640, 600, 1095, 255}, "Cancel"},
+            });
+        // The hidden Command2 comes first in the tab order, so it holds the focus.
+        const std::pair<const char*, int> tab_order[] = {{"Command2", 0}, {"Command3", 1},
+                                                         {"Command1", 2}, {"Frame1", 3},
+                                                         {"Check1", 4},   {"Check2", 5}};
+        for (const auto& [name, index] : tab_order) {
+            EXPECT_EQ(find_control(run.sim, "Form2", name)->spec.tab_index, index) << name;
+        }
+        EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form2", "Command2")));
+        EXPECT_EQ(find_control(run.sim, "Form2", "Check1")->value, 0);
+        EXPECT_EQ(find_control(run.sim, "Form2", "Check2")->value, 1);
+    });
+    run.run();
+}
+
+TEST_F(Windows, AboutWindowAsLaidOut) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] { run.sim.click("Form1", "Frame2"); });
+    run.step([&] { run.sim.click("Form1", "Command1"); });
+    run.step([&] {
+        const Sim::Window* w = run.sim.find_window("Form3");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(run.sim.modal_name(), "Form3");
+        EXPECT_EQ(w->caption, "About Tarnlow");
+        EXPECT_FALSE(w->spec.close_box);
+        EXPECT_FALSE(w->spec.minimize_box);
+        EXPECT_FALSE(w->spec.maximize_box);
+        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_EQ(w->icon, IconId::host);
+        EXPECT_EQ(w->bounds.left, 5505);
+        EXPECT_EQ(w->bounds.top, 3937.5);
+        EXPECT_EQ(w->bounds.width, 4350);
+        EXPECT_EQ(w->bounds.height, 3645);
+        expect_controls(
+            run.sim, "Form3",
+            {
+                {"Command2", ControlKind::button, "", {3360, 840, 735, 255}, "Command2"},
+                {"Frame1", ControlKind::frame, "", {0, 0, 4335, 1455}, ""},
+                {"Image1", ControlKind::picture, "Frame1", {120, 240, 480, 480}, ""},
+                {"Label1",
+                 ControlKind::label,
+                 "Frame1",
+                 {840, 240, 2535, 255},
+                 "Quorvane Tarnlow v1.30"},
+                {"Label2",
+                 ControlKind::label,
+                 "Frame1",
+                 {840, 480, 2655, 255},
+                 "Written by the Quorvane team"},
+                {"Label3",
+                 ControlKind::label,
+                 "Frame1",
+                 {840, 840, 3015, 255},
+                 "Copyright (C) Quorvane Software."},
+                {"Label4",
+                 ControlKind::label,
+                 "Frame1",
+                 {840, 1080, 2895, 255},
+                 "Freely distributable; no warranty."},
+                {"Frame2", ControlKind::frame, "", {0, 1440, 4335, 1815}, ""},
+                {"List1", ControlKind::list_box, "Frame2", {120, 240, 4095, 1425}, ""},
+                {"Command1", ControlKind::button, "", {3120, 3360, 1095, 255}, "Okay"},
+            });
+        EXPECT_EQ(find_control(run.sim, "Form3", "Image1")->spec.picture, IconId::program);
+        EXPECT_EQ(find_control(run.sim, "Form3", "Command2")->spec.tab_index, 0);
+        EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form3", "Command2")));
+        const Sim::Control* list = find_control(run.sim, "Form3", "List1");
+        ASSERT_EQ(list->lines.size(), 22u);
+        EXPECT_EQ(list->lines.front(), "Please direct comments, suggestions, and ");
+        EXPECT_EQ(list->lines.back(), "Freely distributable; no warranty.");
+    });
+    run.run();
+}
+
+struct PanelPosition {
+    double frame1_top_pixels;
+    double window_height;
+};
+
+TEST_F(Windows, ThePanelSlidesThroughFifteenPositionsEachWay) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    std::vector<PanelPosition> positions;
+    run.recorder.on_repaint = [&](const std::string& window, const std::string& control) {
+        if (window == "Form1" && control == "Frame1") {
+            positions.push_back({find_control(run.sim, "Form1", "Frame1")->bounds.top / 15,
+                                 run.sim.find_window("Form1")->bounds.height});
+        }
+    };
+    run.step([&] { ASSERT_TRUE(run.sim.click("Form1", "Frame2")); });
+    run.step([&] {
+        ASSERT_EQ(positions.size(), 15u);
+        for (int i = 0; i < 15; ++i) {
+            const double t = 4.0 * i;
+            EXPECT_EQ(positions[i].frame1_top_pixels, t);
+            EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
+        }
+        // A height shown as the driver shows it: the display rule without its sign slot.
+        EXPECT_EQ(display_text(MbValue::real(positions[1].window_height)), " 1363.92857142857");
+        positions.clear();
+        ASSERT_TRUE(run.sim.click("Form1", "Frame2"));  // already out: nothing
+        EXPECT_TRUE(positions.empty());
+        ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
+        ASSERT_EQ(positions.size(), 15u);
+        for (int i = 0; i < 15; ++i) {
+            const double t = 56 - 4.0 * i;
+            EXPECT_EQ(positions[i].frame1_top_pixels, t);
+            EXPECT_EQ(positions[i].window_height, (1935 - 1320) * (t / 56) + 1320);
+        }
+    });
+    run.run();
+}
+
+TEST_F(Windows, TheTickerGoesOnWhenItsTextShrinksBelowTheOffset) {
+    write_ini(" 10 \r\n 10 \r\n 0 \r\n 0 \r\n 1 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({20971520, 10485760});  // 10 MB
+    Form1* form = nullptr;
+    run.step([&] {
+        form = &run.app.form1();
+        run.sim.advance(600);
+        form->X = MbValue::int16(300);  // as if a longer text had run that far
+        run.sim.advance(100);
+        const std::string text = run.sim.find_window("Form1")->caption;
+        EXPECT_EQ(text.size(), 136u);
+        EXPECT_EQ(text.substr(0, 16), " Current size:  ") << "shown as if X were 0";
+        EXPECT_EQ(form->X, MbValue::int16(0));
+        run.sim.advance(100);
+        EXPECT_EQ(run.sim.find_window("Form1")->caption, text);
+        EXPECT_EQ(form->X, MbValue::int16(1));
+        run.sim.advance(100);
+        EXPECT_EQ(run.sim.find_window("Form1")->caption, text.substr(1) + text.substr(0, 1));
+    });
+    run.run();
+}
+
+}  // namespace
+}  // namespace tarnlow::testing
