@@ -127,8 +127,10 @@ class Display:
                     if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "TMUX")}
         # No session bus: the tray icon is the plain X one that trayer hosts.
         self.env.update({"DISPLAY": f":{number}", "QT_QPA_PLATFORM": "xcb"})
-        self.env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="tarnlow-xdg-"))
-        os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
+        self.runtime_dir = None
+        if "XDG_RUNTIME_DIR" not in self.env:
+            self.runtime_dir = tempfile.mkdtemp(prefix="tarnlow-xdg-")  # mode 0700, as Qt wants
+            self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
 
     def run(self, command):
         return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
@@ -177,6 +179,8 @@ class Display:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        if self.runtime_dir is not None:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 def start_qt(display, program, directory):
