@@ -8,7 +8,7 @@
 #   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_FUZZ=ON
 #   cmake --build build-fuzz --target tarnlow_fuzz_settings
 # Every path given to the target is absolute: the target moves into a scratch directory of its
-# own before it reads its arguments. Exit 0 when nothing was found, 1 otherwise, 77 when the
+# own (under TMPDIR) before it reads its arguments. Exit 0 when nothing was found, 1 otherwise, 77 when the
 # target is not built.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -23,7 +23,9 @@ fi
 
 out="$build/long-run"
 rm -rf "$out"
-mkdir -p "$out/corpus" "$out/artifacts"
+mkdir -p "$out/corpus" "$out/artifacts" "$out/tmp"
+# The target's scratch directories go here, where no cleaning of /tmp can take them away.
+export TMPDIR="$out/tmp"
 start=$(date +%s)
 pids=()
 for ((job = 0; job < jobs; job++)); do

@@ -10,7 +10,9 @@ icon survives its tray host, and the resident memory stays flat over a long run.
     linux_e2e.py rss-qt TARNLOW [SECONDS]
                                          the Qt program in the tray under Xvfb for SECONDS
                                          (default 3600), its resident memory sampled every
-                                         10 s: flat within 1 MB after the first minute
+                                         10 s: its own part (anonymous and shared memory)
+                                         flat within 1 MB after the first minute; VmRSS and
+                                         the file pages reported beside
 
 Every case starts from a settings file whose records no run can keep (minimum 100000, maximum
 -1), so a file with sane records afterwards holds the records of that run. TARNLOW "" (or a
@@ -363,11 +365,15 @@ def tray_restart_qt(program):
 
 
 def resident_kb(pid):
+    """The process's resident memory in kB: in all, and the part that is its own (anonymous and
+    shared memory) rather than pages of the files it maps (the program and its libraries)."""
+    fields = {}
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise Failure("no VmRSS")
+            name, _, value = line.partition(":")
+            if name in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                fields[name] = int(value.split()[0])
+    return fields["VmRSS"], fields["RssAnon"] + fields["RssShmem"], fields["RssFile"]
 
 
 def rss_qt(program, seconds=3600):
@@ -381,22 +387,35 @@ def rss_qt(program, seconds=3600):
             poll("the icon in the tray at start", display.tray_icons, START_TIMEOUT)
             began = time.monotonic()
             time.sleep(min(60, seconds / 4))
-            baseline = resident_kb(process.pid)
-            samples = [baseline]
+            samples = [resident_kb(process.pid)]
+            say(f"rss-qt: after the first minute: VmRSS {samples[0][0]} kB, own "
+                f"{samples[0][1]} kB, files {samples[0][2]} kB")
             while time.monotonic() - began < seconds:
                 time.sleep(10)
                 if process.poll() is not None:
                     raise Failure(f"the program ended: {exit_description(process.returncode)}")
                 samples.append(resident_kb(process.pid))
+                if len(samples) % 30 == 0:
+                    total, own, files = samples[-1]
+                    say(f"rss-qt: at {time.monotonic() - began:.0f} s: VmRSS {total} kB, own "
+                        f"{own} kB, files {files} kB")
             os.kill(process.pid, signal.SIGTERM)
             wait_exit(process, "the Qt program")
             check_records(directory, state=" 1 ", tray=" 1 ", ticker=" 1 ")
-        spread = max(samples) - min(samples)
-        say(f"rss-qt: {seconds} s in the tray with the ticker on, {len(samples)} samples of the "
-            f"resident memory after the first minute: {baseline} kB at first, {samples[-1]} kB "
-            f"at the end, {min(samples)} to {max(samples)} kB (spread {spread} kB)")
-        if spread > 1024:
-            raise Failure(f"the resident memory moved by {spread} kB, more than 1 MB")
+        spreads = []
+        for index, what in ((0, "VmRSS"), (1, "own (anonymous + shared)"), (2, "file pages")):
+            values = [sample[index] for sample in samples]
+            spreads.append(max(values) - min(values))
+            say(f"rss-qt: {what}: {values[0]} kB after the first minute, {values[-1]} kB at the "
+                f"end, {min(values)} to {max(values)} kB (spread {spreads[-1]} kB)")
+        say(f"rss-qt: {seconds} s in the tray with the ticker on, {len(samples)} samples every "
+            f"10 s; records saved at the end")
+        # The program's own memory is what a leak grows. The file pages are the program's and
+        # the libraries' code, paged in as it first runs and as the page cache comes and goes
+        # with the rest of the machine; they are reported, not judged.
+        if spreads[1] > 1024:
+            raise Failure(f"the program's own resident memory moved by {spreads[1]} kB, more "
+                          f"than 1 MB")
     finally:
         display.close()
 
