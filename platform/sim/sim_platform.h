@@ -128,6 +128,8 @@ class SimPlatform final : public platform::Platform {
     std::uint64_t now() const { return now_ms_; }
     bool ended() const { return ended_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
+    // Forgets the calls logged so far, so a long run's log does not grow without bound.
+    void clear_shell_log() { shell_log_.clear(); }
     const std::vector<TrayIcon>& tray_icons() const { return tray_icons_.icons(); }
     // The innermost open message box, menu, or modal window (for "modal": message boxes and
     // modal windows only).

@@ -13,6 +13,7 @@ Directives in the scenario's comments (the driver skips them as comments):
 """
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -75,7 +76,10 @@ def main():
                 f.write(before)
         if ini_dir:
             os.mkdir(ini)
-        run = subprocess.run([sim, scenario], cwd=work, capture_output=True, text=True, timeout=60)
+        # TARNLOW_SIM_WRAPPER: a command put in front of the driver (a memory checker, say).
+        wrapper = shlex.split(os.environ.get('TARNLOW_SIM_WRAPPER', ''))
+        run = subprocess.run(wrapper + [sim, scenario], cwd=work, capture_output=True, text=True,
+                             timeout=600 if wrapper else 60)
         sys.stdout.write(run.stdout)
         sys.stderr.write(run.stderr)
         if run.returncode != expect['exit']:

@@ -1,0 +1,447 @@
+#!/usr/bin/env python3
+"""Reliability of the real Linux program: the records survive the signals that end it, the tray
+icon survives its tray host, and the resident memory stays flat over a long run.
+
+    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP to the Qt program under Xvfb
+    linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, and its
+                                         terminal closed under it
+    linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted, again and
+                                         again: the icon is back within 2 s each time
+    linux_e2e.py rss-qt TARNLOW [SECONDS]
+                                         the Qt program in the tray under Xvfb for SECONDS
+                                         (default 3600), its resident memory sampled every
+                                         10 s: its own part (anonymous and shared memory)
+                                         flat within 1 MB after the first minute; VmRSS and
+                                         the file pages reported beside
+
+Every case starts from a settings file whose records no run can keep (minimum 100000, maximum
+-1), so a file with sane records afterwards holds the records of that run. TARNLOW "" (or a
+missing file) skips with exit code 77.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+START_TIMEOUT = 20
+EXIT_TIMEOUT = 10
+ICON_TIMEOUT = 2.0
+STALE_RECORDS = b" 100000 \r\n-1 \r\n"
+CAPTION = re.compile(r"^ \d+(\.\d)? Mb$")
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def poll(what, probe, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def need(*tools):
+    for tool in tools:
+        if shutil.which(tool) is None:
+            raise Skip(f"{tool} is not installed")
+
+
+def write_settings(directory, state=b" 0 ", tray=b" 0 ", ticker=b" 0 "):
+    with open(os.path.join(directory, "tarnlow.ini"), "wb") as file:
+        file.write(STALE_RECORDS + state + b"\r\n" + tray + b"\r\n" + ticker + b"\r\n")
+
+
+def swap_used_mb():
+    fields = {}
+    with open("/proc/meminfo") as meminfo:
+        for line in meminfo:
+            name, value = line.split(":", 1)
+            fields[name] = int(value.split()[0])
+    return (fields["SwapTotal"] - fields["SwapFree"]) / 1024, fields["SwapTotal"] / 1024
+
+
+def check_records(directory, state=" 0 ", tray=" 0 ", ticker=" 0 "):
+    """The file holds five CR LF lines: sane records of this run, then the given state and
+    options. Returns the two records."""
+    with open(os.path.join(directory, "tarnlow.ini"), "rb") as file:
+        data = file.read()
+    lines = data.split(b"\r\n")
+    if len(lines) != 6 or lines[5] != b"":
+        raise Failure(f"tarnlow.ini is not five CR LF lines: {data!r}")
+    text = [line.decode() for line in lines[:5]]
+    low, high = float(text[0]), float(text[1])
+    _, total = swap_used_mb()
+    if not 0 <= low <= high <= total + 1:
+        raise Failure(f"tarnlow.ini does not hold the records of this run: {data!r}")
+    if text[2:] != [state, tray, ticker]:
+        raise Failure(f"tarnlow.ini has state and options {text[2:]}, expected "
+                      f"{[state, tray, ticker]}")
+    return low, high
+
+
+def exit_description(code):
+    if code is None:
+        return "still running"
+    return f"exit code {code}" if code >= 0 else f"killed by {signal.Signals(-code).name}"
+
+
+# -- an X display ---------------------------------------------------------------------------
+
+
+class Display:
+    """A private Xvfb with a tray host (trayer); no window manager is needed for these cases."""
+
+    def __init__(self):
+        need("Xvfb", "trayer", "xwininfo", "xdotool")
+        self.processes = []
+        self.trayer = None
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "TMUX")}
+        # No session bus: the tray icon is the plain X one that trayer hosts.
+        self.env.update({"DISPLAY": f":{number}", "QT_QPA_PLATFORM": "xcb"})
+        self.runtime_dir = None
+        if "XDG_RUNTIME_DIR" not in self.env:
+            self.runtime_dir = tempfile.mkdtemp(prefix="tarnlow-xdg-")  # mode 0700, as Qt wants
+            self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
+
+    def run(self, command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
+
+    def start_trayer(self):
+        self.trayer = subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+             "200", "--height", "24"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        self.processes.append(self.trayer)
+        poll("trayer's panel", self.tray_panel, START_TIMEOUT)
+
+    def stop_trayer(self):
+        self.trayer.terminate()
+        self.trayer.wait(timeout=10)
+        poll("trayer's panel to go", lambda: self.tray_panel() is None, EXIT_TIMEOUT)
+
+    def tray_panel(self):
+        for window in self.run(["xdotool", "search", "--class", "trayer"]).stdout.split():
+            if self.run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
+                return window
+        return None
+
+    def tray_icons(self, name="tarnlow"):
+        """Icons docked in trayer's panel whose window is called `name`."""
+        panel = self.tray_panel()
+        if panel is None:
+            return []
+        tree = self.run(["xwininfo", "-tree", "-id", panel]).stdout
+        return re.findall(rf'^\s*(0x[0-9a-f]+) "{name}"', tree, re.MULTILINE)
+
+    def main_window_title(self, pid):
+        """The caption of the program's main window (its title shows the figure)."""
+        for window in self.run(["xdotool", "search", "--pid", str(pid), "--name", "Mb"]).stdout.split():
+            title = self.run(["xdotool", "getwindowname", window]).stdout.rstrip("\n")
+            if CAPTION.match(title):
+                return title
+        return None
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if self.runtime_dir is not None:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+def start_qt(display, program, directory):
+    process = subprocess.Popen([program], cwd=directory, env=display.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    display.processes.append(process)
+    return process
+
+
+def wait_exit(process, what):
+    try:
+        return process.wait(timeout=EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what} did not end within {EXIT_TIMEOUT} s") from None
+
+
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def signals_qt(program):
+    display = Display()
+    try:
+        display.start_trayer()
+        saved = 0
+        for number in SIGNALS:
+            with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+                write_settings(directory)
+                process = start_qt(display, program, directory)
+                title = poll("the window's first figure",
+                             lambda: display.main_window_title(process.pid), START_TIMEOUT)
+                os.kill(process.pid, number)
+                code = wait_exit(process, f"the Qt program after {number.name}")
+                low, high = check_records(directory)
+                saved += 1
+                say(f"signals-qt: {number.name} with the caption at {title!r}: "
+                    f"{exit_description(code)}, records {low:g} and {high:g} saved")
+        say(f"signals-qt: tried {len(SIGNALS)} signals, records saved after {saved}")
+    finally:
+        display.close()
+
+
+# -- a terminal -------------------------------------------------------------------------------
+
+
+def child_of(parent):
+    """A child process of `parent`, if it has one."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rsplit(")", 1)[1].split()[1]) == parent:
+                    return int(entry)
+        except (OSError, ValueError, IndexError):
+            continue
+    return None
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+class Tmux:
+    def __init__(self):
+        need("tmux")
+        self.socket = f"tarnlow-reliability-{os.getpid()}"
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, *args],
+                              capture_output=True, text=True, timeout=20)
+
+    def start(self, program, directory, status_file):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX")}
+        env.update({"LANG": "C.UTF-8", "TERM": "xterm-256color"})
+        # A shell runs the program and writes down how it ended (128 + N: killed by signal N).
+        line = f'"$0"; echo $? > {status_file}'
+        subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, "new-session", "-d",
+                        "-s", "rel", "-x", "100", "-y", "30", "-c", directory, "sh", "-c", line,
+                        program], env=env, check=True, timeout=20)
+        shell = int(self.pane("pane_pid"))
+        return poll("the program under the pane's shell", lambda: child_of(shell), START_TIMEOUT)
+
+    def pane(self, variable):
+        return self.tmux("display-message", "-p", "-t", "rel", "#{" + variable + "}").stdout.strip()
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "rel").stdout
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+def signals_tty(program):
+    saved = 0
+    for number in SIGNALS:
+        with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+            write_settings(directory)
+            tmux = Tmux()
+            try:
+                status_file = os.path.join(directory, "exit-status")
+                pid = tmux.start(program, directory, status_file)
+                poll("the window's first figure",
+                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.screen()), START_TIMEOUT)
+                os.kill(pid, number)
+                poll(f"the terminal program to end after {number.name}",
+                     lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
+                     EXIT_TIMEOUT)
+                with open(status_file) as file:
+                    status = int(file.read())
+                os.remove(status_file)
+                low, high = check_records(directory)
+                saved += 1
+                end = (f"exit code {status}" if status < 128 else
+                       f"ended as by {signal.Signals(status - 128).name}")
+                say(f"signals-tty: {number.name}: {end}, records {low:g} and {high:g} saved")
+            finally:
+                tmux.close()
+    # The terminal itself going away: the pane is closed, the program gets its hangup and finds
+    # no terminal left to draw on.
+    with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+        write_settings(directory)
+        tmux = Tmux()
+        try:
+            pid = tmux.start(program, directory, os.path.join(directory, "exit-status"))
+            poll("the window's first figure",
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.screen()), START_TIMEOUT)
+            tmux.close()
+            poll("the terminal program to end with its terminal",
+                 lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-tty: terminal closed (tmux kill-server): records {low:g} and {high:g} "
+                f"saved")
+        finally:
+            tmux.close()
+    say(f"signals-tty: tried {len(SIGNALS) + 1} ways to end it, records saved after {saved}")
+
+
+# -- the tray host going away -----------------------------------------------------------------
+
+
+RESTARTS = 10
+
+
+def tray_restart_qt(program):
+    display = Display()
+    try:
+        display.start_trayer()
+        with tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
+            # Saved minimized with the tray option on: the program starts straight in the tray.
+            write_settings(directory, state=b" 1 ", tray=b" 1 ")
+            process = start_qt(display, program, directory)
+            poll("the icon in the tray at start", display.tray_icons, START_TIMEOUT)
+            times = []
+            for _ in range(RESTARTS):
+                display.stop_trayer()
+                began = time.monotonic()
+                display.start_trayer()
+                try:
+                    poll("the icon to come back", display.tray_icons, ICON_TIMEOUT)
+                except Failure:
+                    raise Failure(f"after {len(times)} restarts of the tray host, the icon did "
+                                  f"not come back within {ICON_TIMEOUT} s") from None
+                times.append(time.monotonic() - began)
+            if process.poll() is not None:
+                raise Failure(f"the program ended: {exit_description(process.returncode)}")
+            os.kill(process.pid, signal.SIGTERM)
+            wait_exit(process, "the Qt program")
+            check_records(directory, state=" 1 ", tray=" 1 ")
+        say(f"tray-restart-qt: restarted the tray host {RESTARTS} times; the icon came back "
+            f"every time, after {min(times):.2f} to {max(times):.2f} s "
+            f"(trayer's own start included); records saved at the end")
+    finally:
+        display.close()
+
+
+# -- resident memory over a long run --------------------------------------------------------
+
+
+def resident_kb(pid):
+    """The process's resident memory in kB: in all, and the part that is its own (anonymous and
+    shared memory) rather than pages of the files it maps (the program and its libraries)."""
+    fields = {}
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            name, _, value = line.partition(":")
+            if name in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                fields[name] = int(value.split()[0])
+    return fields["VmRSS"], fields["RssAnon"] + fields["RssShmem"], fields["RssFile"]
+
+
+def rss_qt(program, seconds=3600):
+    display = Display()
+    try:
+        display.start_trayer()
+        with tempfile.TemporaryDirectory(prefix="tarnlow-rss-") as directory:
+            # In the tray with the ticker on: every tick renews the tooltip and the caption.
+            write_settings(directory, state=b" 1 ", tray=b" 1 ", ticker=b" 1 ")
+            process = start_qt(display, program, directory)
+            poll("the icon in the tray at start", display.tray_icons, START_TIMEOUT)
+            began = time.monotonic()
+            time.sleep(min(60, seconds / 4))
+            samples = [resident_kb(process.pid)]
+            say(f"rss-qt: after the first minute: VmRSS {samples[0][0]} kB, own "
+                f"{samples[0][1]} kB, files {samples[0][2]} kB")
+            while time.monotonic() - began < seconds:
+                time.sleep(10)
+                if process.poll() is not None:
+                    raise Failure(f"the program ended: {exit_description(process.returncode)}")
+                samples.append(resident_kb(process.pid))
+                if len(samples) % 30 == 0:
+                    total, own, files = samples[-1]
+                    say(f"rss-qt: at {time.monotonic() - began:.0f} s: VmRSS {total} kB, own "
+                        f"{own} kB, files {files} kB")
+            os.kill(process.pid, signal.SIGTERM)
+            wait_exit(process, "the Qt program")
+            check_records(directory, state=" 1 ", tray=" 1 ", ticker=" 1 ")
+        spreads = []
+        for index, what in ((0, "VmRSS"), (1, "own (anonymous + shared)"), (2, "file pages")):
+            values = [sample[index] for sample in samples]
+            spreads.append(max(values) - min(values))
+            say(f"rss-qt: {what}: {values[0]} kB after the first minute, {values[-1]} kB at the "
+                f"end, {min(values)} to {max(values)} kB (spread {spreads[-1]} kB)")
+        say(f"rss-qt: {seconds} s in the tray with the ticker on, {len(samples)} samples every "
+            f"10 s; records saved at the end")
+        # The program's own memory is what a leak grows. The file pages are the program's and
+        # the libraries' code, paged in as it first runs and as the page cache comes and goes
+        # with the rest of the machine; they are reported, not judged.
+        if spreads[1] > 1024:
+            raise Failure(f"the program's own resident memory moved by {spreads[1]} kB, more "
+                          f"than 1 MB")
+    finally:
+        display.close()
+
+
+CASES = {"signals-qt": signals_qt, "signals-tty": signals_tty,
+         "tray-restart-qt": tray_restart_qt, "rss-qt": rss_qt}
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, program = sys.argv[1], sys.argv[2]
+    extra = [int(argument) for argument in sys.argv[3:]]
+    try:
+        if not program or not os.path.isfile(program):
+            raise Skip("the program is not built")
+        CASES[case](os.path.abspath(program), *extra)
+        return 0
+    except Skip as reason:
+        say(f"{case}: SKIPPED: {reason}")
+        return SKIP
+    except (Failure, subprocess.SubprocessError, OSError) as error:
+        say(f"{case}: FAILED: {error}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

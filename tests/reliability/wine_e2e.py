@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Reliability of tarnlow.exe under Wine, on a private Xvfb with openbox and trayer.
+
+    wine_e2e.py end-session TARNLOW_EXE MEMINFO_EXE
+        the session ends (wineboot --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION) with
+        the window shown, and again with it in the tray: the records of each run are saved
+    wine_e2e.py tray-restart TARNLOW_EXE MEMINFO_EXE
+        with the window in the tray, the shell's tray restarts again and again (the icon goes
+        and "TaskbarCreated" is broadcast, by the helper MEMINFO_EXE), and the X tray host
+        (trayer) is ended and started again: the icon is back within 2 s each time
+
+Every run starts from a settings file whose records no run can keep (minimum 100000, maximum
+-1), so sane records afterwards are the records of that run. Exit 77 (skipped) when the
+programs are not built or Wine, Xvfb, openbox or trayer is missing.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+START_TIMEOUT = 60  # a fresh Wine prefix on a busy machine
+STEP_TIMEOUT = 15
+ICON_TIMEOUT = 2.0
+TRAY_HOST_CLASS = "TarnlowfrmTrayIcon"
+MAIN_TITLE = r"^ [0-9.]+ Mb$"
+ICON_LINE = re.compile(r"^\s*(0x[0-9a-f]+) .*\"explorer\.exe\".*?\s(\d+)x(\d+)[+-]")
+STALE_RECORDS = b" 100000 \r\n-1 \r\n"
+RESTARTS = 5
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def poll(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop:
+    def __init__(self, work):
+        for tool in ("Xvfb", "openbox", "trayer", "wine", "wineboot", "wineserver", "xdotool",
+                     "xwininfo"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed")
+        self.processes = []
+        self.trayer = None
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        self.env.update({"DISPLAY": f":{number}", "WINEPREFIX": os.path.join(work, "prefix"),
+                         "WINEARCH": "win32", "WINEDEBUG": "-all",
+                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        self.start(["openbox"])
+        self.start_trayer()
+        subprocess.run(["wineboot", "-i"], env=self.env, timeout=120, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def start(self, command, **options):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, **options)
+        self.processes.append(process)
+        return process
+
+    def start_trayer(self):
+        self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                  "pixel", "--width", "200", "--height", "24"])
+        poll("trayer's panel", self.tray_panel, START_TIMEOUT)
+
+    def stop_trayer(self):
+        self.trayer.terminate()
+        self.trayer.wait(timeout=10)
+        poll("trayer's panel to go", lambda: self.tray_panel() is None)
+
+    def run(self, command, timeout=30):
+        return subprocess.run(command, env=self.env, timeout=timeout, capture_output=True,
+                              text=True)
+
+    def windows(self, title_pattern):
+        result = self.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern])
+        return result.stdout.split()
+
+    def tray_panel(self):
+        for window in self.run(["xdotool", "search", "--class", "trayer"]).stdout.split():
+            if self.run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
+                return window
+        return None
+
+    def tray_icons(self):
+        """Wine's icons docked in trayer's panel (window ids)."""
+        panel = self.tray_panel()
+        if panel is None:
+            return []
+        tree = self.run(["xwininfo", "-tree", "-id", panel]).stdout
+        return [m.group(1) for m in map(ICON_LINE.match, tree.splitlines())
+                if m and int(m.group(2)) > 1 and int(m.group(3)) > 1]
+
+    def close(self):
+        self.run(["wineserver", "-k"])
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def write_settings(directory, state, tray):
+    with open(os.path.join(directory, "tarnlow.ini"), "wb") as file:
+        file.write(STALE_RECORDS + state + b"\r\n" + tray + b"\r\n 0 \r\n")
+
+
+def check_records(directory, state, tray):
+    with open(os.path.join(directory, "tarnlow.ini"), "rb") as file:
+        data = file.read()
+    lines = data.split(b"\r\n")
+    if len(lines) != 6 or lines[5] != b"":
+        raise Failure(f"tarnlow.ini is not five CR LF lines: {data!r}")
+    low, high = float(lines[0]), float(lines[1])
+    if not 0 <= low <= high < 100000 or lines[2:5] != [state, tray, b" 0 "]:
+        raise Failure(f"tarnlow.ini does not hold the records of this run: {data!r}")
+    return low, high
+
+
+def wait_exit(process):
+    try:
+        return process.wait(timeout=STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("tarnlow.exe did not end") from None
+
+
+def end_session(desktop, exe, meminfo, work):
+    saved = 0
+    for where, state, tray in (("shown", b" 0 ", b" 0 "), ("in the tray", b" 1 ", b" 1 ")):
+        directory = tempfile.mkdtemp(dir=work)
+        write_settings(directory, state, tray)
+        program = desktop.start(["wine", exe], cwd=directory)
+        if tray == b" 1 ":
+            poll("the icon in the tray", desktop.tray_icons, START_TIMEOUT)
+            time.sleep(1.0)  # two sampling ticks: the tooltip and records hold figures
+        else:
+            poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE), START_TIMEOUT)
+        result = desktop.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
+        if result.returncode != 0:
+            raise Failure(f"wineboot --end-session failed: {result.stderr}")
+        wait_exit(program)
+        low, high = check_records(directory, state, tray)
+        saved += 1
+        say(f"end-session: window {where}: the session ended, tarnlow.exe ended, records "
+            f"{low:g} and {high:g} saved")
+        # wineboot --shutdown ended the prefix's processes; the tray host of the next run is
+        # started afresh by Wine.
+    say(f"end-session: tried 2 ends of session, records saved after {saved}")
+
+
+def tray_restart(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 1 ", b" 1 ")
+    program = desktop.start(["wine", exe], cwd=directory)
+    icons = poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)
+    shell_times, host_times = [], []
+    for _ in range(RESTARTS):
+        old = set(icons)
+        result = desktop.run(["wine", meminfo, "restart-shell", TRAY_HOST_CLASS])
+        # The helper has removed the icon and broadcast "TaskbarCreated" by the time it ends.
+        broadcast = time.monotonic()
+        if result.returncode != 0:
+            raise Failure(f"restart-shell failed: {result.stderr}")
+        try:
+            icons = poll("the icon to come back after TaskbarCreated",
+                         lambda: [i for i in desktop.tray_icons() if i not in old], ICON_TIMEOUT)
+        except Failure:
+            raise Failure(f"after {len(shell_times)} shell restarts, the icon did not come "
+                          f"back within {ICON_TIMEOUT} s of the broadcast") from None
+        shell_times.append(time.monotonic() - broadcast)
+    for _ in range(RESTARTS):
+        desktop.stop_trayer()
+        began = time.monotonic()
+        desktop.start_trayer()
+        try:
+            icons = poll("the icon to come back in the new tray host", desktop.tray_icons,
+                         ICON_TIMEOUT)
+        except Failure:
+            raise Failure(f"after {len(host_times)} tray host restarts, the icon did not come "
+                          f"back within {ICON_TIMEOUT} s") from None
+        host_times.append(time.monotonic() - began)
+    if program.poll() is not None:
+        raise Failure("tarnlow.exe ended during the restarts")
+    result = desktop.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
+    wait_exit(program)
+    check_records(directory, b" 1 ", b" 1 ")
+    say(f"tray-restart: {RESTARTS} shell restarts (TaskbarCreated): the icon came back every "
+        f"time, after {min(shell_times):.2f} to {max(shell_times):.2f} s of the broadcast")
+    say(f"tray-restart: {RESTARTS} tray host restarts (trayer): the icon came back every time, "
+        f"after {min(host_times):.2f} to {max(host_times):.2f} s; records saved at the end")
+
+
+CASES = {"end-session": end_session, "tray-restart": tray_restart}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, exe, meminfo = sys.argv[1], sys.argv[2], sys.argv[3]
+    work = tempfile.mkdtemp(prefix="tarnlow-wine-rel-")
+    desktop = None
+    try:
+        for path, what in ((exe, "tarnlow.exe"), (meminfo, "meminfo.exe")):
+            if not path or not os.path.isfile(path):
+                raise Skip(f"{what} is not built (configure with TARNLOW_WIN32_DIR)")
+        desktop = Desktop(work)
+        CASES[case](desktop, os.path.abspath(exe), os.path.abspath(meminfo), work)
+        return 0
+    except Skip as reason:
+        say(f"{case}: SKIPPED: {reason}")
+        return SKIP
+    except (Failure, subprocess.SubprocessError, OSError) as error:
+        say(f"{case}: FAILED: {error}")
+        return 1
+    finally:
+        if desktop is not None:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
