@@ -150,7 +150,7 @@ class Platform {
     // -- Windows -------------------------------------------------------------------------------
     // A window is created hidden and normal. Destroying it destroys its controls and timers;
     // a modal wait for it then returns.
-    virtual WindowId create_window(const WindowSpec& spec) = 0;
+    virtual WindowId create_window(const WindowSpec& desc) = 0;
     virtual void destroy_window(WindowId window) = 0;
     virtual void set_window_caption(WindowId window, std::string_view caption) = 0;
     virtual void set_window_bounds(WindowId window, const Rect& bounds) = 0;
@@ -170,7 +170,7 @@ class Platform {
 
     // -- Controls ------------------------------------------------------------------------------
     // Each new control lies above the siblings created before it.
-    virtual ControlId create_control(WindowId window, const ControlSpec& spec) = 0;
+    virtual ControlId create_control(WindowId window, const ControlSpec& desc) = 0;
     virtual void set_control_caption(ControlId control, std::string_view caption) = 0;
     virtual void set_control_bounds(ControlId control, const Rect& bounds) = 0;
     virtual void set_check_value(ControlId control, int value) = 0;

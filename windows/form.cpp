@@ -38,16 +38,16 @@ void Control::create() {
     caption_ = design_caption_;
     value_ = 0;
     lines_.clear();
-    platform::ControlSpec spec;
-    spec.name = name_;
-    spec.kind = kind_;
-    spec.parent = container_ != nullptr ? container_->id_ : ControlId::none;
-    spec.bounds = design_twips_;
-    spec.caption = caption_;
-    spec.centred = centred_;
-    spec.tab_index = tab_index_;
-    spec.picture = picture_;
-    id_ = form_.platform().create_control(form_.window_, spec);
+    platform::ControlSpec desc;
+    desc.name = name_;
+    desc.kind = kind_;
+    desc.parent = container_ != nullptr ? container_->id_ : ControlId::none;
+    desc.bounds = design_twips_;
+    desc.caption = caption_;
+    desc.centred = centred_;
+    desc.tab_index = tab_index_;
+    desc.picture = picture_;
+    id_ = form_.platform().create_control(form_.window_, desc);
     form_.app_.register_control(id_, this);
 }
 
@@ -149,14 +149,14 @@ void Form::load() {
     if (loaded()) {
         return;
     }
-    const platform::WindowSpec spec = design();
-    caption_ = spec.caption;
-    bounds_ = spec.bounds;
+    const platform::WindowSpec desc = design();
+    caption_ = desc.caption;
+    bounds_ = desc.bounds;
     state_ = WindowState::normal;
     visible_ = false;
     displayed_ = false;
-    icon_ = spec.icon;
-    window_ = platform().create_window(spec);
+    icon_ = desc.icon;
+    window_ = platform().create_window(desc);
     app_.register_window(window_, this);
     for (Control* control : controls_) {
         control->create();

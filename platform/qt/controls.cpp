@@ -105,11 +105,11 @@ void CheckWidget::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-QWidget* create_control_widget(const platform::ControlSpec& spec, QWidget* parent,
+QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* parent,
                                const QRect& pixels, const QIcon& picture, ControlHooks hooks) {
-    const QString caption = QString::fromStdString(spec.caption);
+    const QString caption = QString::fromStdString(desc.caption);
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (desc.kind) {
         case platform::ControlKind::frame: {
             auto* frame = new FrameWidget(parent, std::move(hooks));
             frame->setTitle(caption);
@@ -121,7 +121,7 @@ QWidget* create_control_widget(const platform::ControlSpec& spec, QWidget* paren
             label->setText(caption);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            label->setAlignment((spec.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+            label->setAlignment((desc.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
             widget = label;
             break;
         }
@@ -158,7 +158,7 @@ QWidget* create_control_widget(const platform::ControlSpec& spec, QWidget* paren
             break;
         }
     }
-    widget->setObjectName(QString::fromStdString(spec.name));
+    widget->setObjectName(QString::fromStdString(desc.name));
     widget->setGeometry(pixels);
     // A new child is created above its siblings; raise() keeps that true for widgets Qt might
     // restack, such as one that was hidden and shown.

@@ -63,7 +63,7 @@ class CheckWidget final : public QCheckBox {
 };
 
 // Creates the widget of a control inside `parent`, at `pixels`, above its earlier siblings.
-QWidget* create_control_widget(const platform::ControlSpec& spec, QWidget* parent,
+QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* parent,
                                const QRect& pixels, const QIcon& picture, ControlHooks hooks);
 
 // Sets a control's caption; returns whether anything changed.

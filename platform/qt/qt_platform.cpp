@@ -127,11 +127,11 @@ const QIcon& QtPlatform::icon(platform::IconId icon) {
 
 // -- Windows ---------------------------------------------------------------------------------
 
-WindowId QtPlatform::create_window(const platform::WindowSpec& spec) {
+WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
     const auto id = static_cast<WindowId>(next_window_++);
-    auto window = std::make_unique<Window>(spec, units_, assumed_frame_);
+    auto window = std::make_unique<Window>(desc, units_, assumed_frame_);
     WindowWidget& widget = window->widget();
-    widget.setWindowIcon(icon(spec.icon));
+    widget.setWindowIcon(icon(desc.icon));
     widget.setFont(layout_font());
     widget.on_close_box = [this, id] {
         Event event;
@@ -305,7 +305,7 @@ QWidget* QtPlatform::modal_owner() const {
         }
     }
     for (const auto& [id, window] : windows_) {
-        if (window->spec().in_taskbar && window->widget().isVisible()) {
+        if (window->desc().in_taskbar && window->widget().isVisible()) {
             return &window->widget();
         }
     }
@@ -341,14 +341,14 @@ void QtPlatform::run_modal(WindowId id) {
 
 // -- Controls --------------------------------------------------------------------------------
 
-ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlSpec& spec) {
+ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlSpec& desc) {
     Window* window = find_window(window_id);
     if (window == nullptr) {
         return ControlId::none;
     }
     QWidget* parent = &window->widget();
-    if (spec.parent != ControlId::none) {
-        Control* frame = find_control(spec.parent);
+    if (desc.parent != ControlId::none) {
+        Control* frame = find_control(desc.parent);
         if (frame != nullptr && frame->window == window_id) {
             parent = frame->widget;
         }
@@ -370,19 +370,19 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
         event.value = value;
         send(event);
     };
-    QWidget* widget = create_control_widget(spec, parent, units_.pixels(spec.bounds),
-                                            icon(spec.picture), std::move(hooks));
-    const bool focusable = spec.kind == platform::ControlKind::button ||
-                           spec.kind == platform::ControlKind::check_box ||
-                           spec.kind == platform::ControlKind::list_box;
+    QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
+                                            icon(desc.picture), std::move(hooks));
+    const bool focusable = desc.kind == platform::ControlKind::button ||
+                           desc.kind == platform::ControlKind::check_box ||
+                           desc.kind == platform::ControlKind::list_box;
     if (focusable) {
-        if (spec.tab_index >= 0) {
-            window->add_tab_stop(widget, spec.tab_index);
+        if (desc.tab_index >= 0) {
+            window->add_tab_stop(widget, desc.tab_index);
         } else {
             widget->setFocusPolicy(Qt::ClickFocus);
         }
     }
-    controls_.emplace(id, Control{window_id, spec.kind, widget, true});
+    controls_.emplace(id, Control{window_id, desc.kind, widget, true});
     control_of_widget_[widget] = id;
     widget->installEventFilter(&paint_tracker_);
     if (parent == &window->widget()) {

@@ -42,22 +42,22 @@ QRect Units::pixels(const platform::Rect& twips) const {
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-Qt::WindowFlags window_flags(const platform::WindowSpec& spec) {
-    if (spec.border == platform::WindowBorder::none) {
+Qt::WindowFlags window_flags(const platform::WindowSpec& desc) {
+    if (desc.border == platform::WindowBorder::none) {
         return Qt::Tool | Qt::FramelessWindowHint;
     }
     // A window kept off the taskbar is a dialog: desktops leave transient dialogs out of it.
-    Qt::WindowFlags flags = spec.in_taskbar ? Qt::Window : Qt::Dialog;
+    Qt::WindowFlags flags = desc.in_taskbar ? Qt::Window : Qt::Dialog;
     // The buttons are asked for by these hints. Openbox draws its theme's buttons whatever the
     // hints say; there a fixed size disables maximizing all the same.
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (spec.close_box) {
+    if (desc.close_box) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    if (spec.minimize_box) {
+    if (desc.minimize_box) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
-    if (spec.maximize_box) {
+    if (desc.maximize_box) {
         flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
@@ -126,14 +126,14 @@ bool WindowWidget::event(QEvent* event) {
     return handled;
 }
 
-Window::Window(const platform::WindowSpec& spec, const Units& units, QMargins assumed_frame)
-    : spec_(spec),
+Window::Window(const platform::WindowSpec& desc, const Units& units, QMargins assumed_frame)
+    : desc_(desc),
       units_(units),
-      widget_(new WindowWidget(window_flags(spec))),
-      frame_(spec.border == platform::WindowBorder::none ? QMargins() : assumed_frame) {
-    widget_->setObjectName(QString::fromStdString(spec.name));
-    widget_->setWindowTitle(QString::fromStdString(spec.caption));
-    set_bounds(spec.bounds);
+      widget_(new WindowWidget(window_flags(desc))),
+      frame_(desc.border == platform::WindowBorder::none ? QMargins() : assumed_frame) {
+    widget_->setObjectName(QString::fromStdString(desc.name));
+    widget_->setWindowTitle(QString::fromStdString(desc.caption));
+    set_bounds(desc.bounds);
 }
 
 Window::~Window() {
@@ -195,7 +195,7 @@ void Window::apply_bounds() {
 }
 
 std::optional<QMargins> Window::refit_to_frame() {
-    if (widget_ == nullptr || spec_.border == platform::WindowBorder::none) {
+    if (widget_ == nullptr || desc_.border == platform::WindowBorder::none) {
         return std::nullopt;
     }
     QWindow* handle = widget_->windowHandle();

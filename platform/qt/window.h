@@ -60,13 +60,13 @@ class WindowWidget final : public QWidget {
 // of a modal wait for it.
 class Window {
   public:
-    Window(const platform::WindowSpec& spec, const Units& units, QMargins assumed_frame);
+    Window(const platform::WindowSpec& desc, const Units& units, QMargins assumed_frame);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     WindowWidget& widget() { return *widget_; }
-    const platform::WindowSpec& spec() const { return spec_; }
+    const platform::WindowSpec& desc() const { return desc_; }
 
     // Outer bounds (frame included). The client area is what is left inside the window
     // manager's frame, once the frame is known; until then an assumed frame stands in. The
@@ -101,7 +101,7 @@ class Window {
     // The client area the window's own controls need: their largest right and bottom edges.
     QSize controls_extent() const;
 
-    platform::WindowSpec spec_;
+    platform::WindowSpec desc_;
     Units units_;
     QPointer<WindowWidget> widget_;
     platform::Rect outer_;
@@ -111,6 +111,6 @@ class Window {
 };
 
 // The window flags for a window as the logic describes it.
-Qt::WindowFlags window_flags(const platform::WindowSpec& spec);
+Qt::WindowFlags window_flags(const platform::WindowSpec& desc);
 
 }  // namespace tarnlow::qt

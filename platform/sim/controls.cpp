@@ -9,17 +9,17 @@ using platform::ControlId;
 using platform::Rect;
 
 platform::ControlId SimPlatform::create_control(platform::WindowId window,
-                                                const platform::ControlSpec& spec) {
+                                                const platform::ControlSpec& desc) {
     Window* owner = live_window(window);
     if (owner == nullptr) {
         return ControlId::none;
     }
     const std::uint32_t id = next_id_++;
     Control& control = controls_[id];
-    control.spec = spec;
+    control.desc = desc;
     control.window = window;
-    control.caption = spec.caption;
-    control.bounds = spec.bounds;
+    control.caption = desc.caption;
+    control.bounds = desc.bounds;
     owner->controls.push_back(ControlId{id});
     return ControlId{id};
 }
@@ -77,16 +77,16 @@ Rect SimPlatform::absolute_bounds(const Control& control) const {
     // Place in the window's client area, then clipped to every frame it sits in.
     const auto unclipped = [this](const Control& c) {
         Rect r = c.bounds;
-        for (const Control* p = this->control(c.spec.parent); p != nullptr;
-             p = this->control(p->spec.parent)) {
+        for (const Control* p = this->control(c.desc.parent); p != nullptr;
+             p = this->control(p->desc.parent)) {
             r.left += p->bounds.left;
             r.top += p->bounds.top;
         }
         return r;
     };
     Rect bounds = unclipped(control);
-    for (const Control* p = this->control(control.spec.parent); p != nullptr;
-         p = this->control(p->spec.parent)) {
+    for (const Control* p = this->control(control.desc.parent); p != nullptr;
+         p = this->control(p->desc.parent)) {
         bounds = intersect(bounds, unclipped(*p));
     }
     return bounds;
@@ -107,7 +107,7 @@ bool SimPlatform::shows_surface(ControlId id) const {
     const auto& order = owner->controls;
     for (const ControlId other_id : order) {
         const Control* other = control(other_id);
-        if (other != nullptr && other->spec.parent == id) {
+        if (other != nullptr && other->desc.parent == id) {
             covers.push_back(absolute_bounds(*other));
         }
     }
@@ -116,11 +116,11 @@ bool SimPlatform::shows_surface(ControlId id) const {
         const auto position = std::find(order.begin(), order.end(), layer);
         for (auto later = position + 1; later < order.end(); ++later) {
             const Control* other = control(*later);
-            if (other != nullptr && other->spec.parent == current->spec.parent) {
+            if (other != nullptr && other->desc.parent == current->desc.parent) {
                 covers.push_back(absolute_bounds(*other));
             }
         }
-        layer = current->spec.parent;
+        layer = current->desc.parent;
     }
     // The area shows if the middle of any cell between the rectangles' edges is uncovered.
     std::vector<double> xs{area.left, area.left + area.width};

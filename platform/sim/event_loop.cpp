@@ -106,7 +106,7 @@ std::string SimPlatform::modal_name() const {
         }
         if (wait->kind == Wait::Kind::modal) {
             const Window* shown = window(wait->window);
-            return shown != nullptr ? shown->spec.name : std::string();
+            return shown != nullptr ? shown->desc.name : std::string();
         }
     }
     return {};
@@ -126,13 +126,13 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
     }
     for (const auto id : target->controls) {
         Control& control = controls_.at(static_cast<std::uint32_t>(id));
-        if (control.spec.name != control_name) {
+        if (control.desc.name != control_name) {
             continue;
         }
         if (!shows_surface(id)) {
             return false;  // covered: the user cannot reach it
         }
-        if (control.spec.kind == platform::ControlKind::check_box) {
+        if (control.desc.kind == platform::ControlKind::check_box) {
             // A check box toggles itself: 0 becomes 1, anything else 0.
             control.value = control.value == 0 ? 1 : 0;
             Event changed;
@@ -154,8 +154,8 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
 
 bool SimPlatform::press_close_box(const std::string& window_name) {
     Window* target = live_window(window_name);
-    if (target == nullptr || !target->spec.close_box ||
-        target->spec.border == platform::WindowBorder::none ||
+    if (target == nullptr || !target->desc.close_box ||
+        target->desc.border == platform::WindowBorder::none ||
         !takes_input(*target, id_of(*target))) {
         return false;
     }
@@ -172,9 +172,9 @@ bool SimPlatform::change_state(const std::string& window_name, platform::WindowS
         return false;
     }
     if (state == platform::WindowState::minimized
-            ? !target->spec.minimize_box || target->state == state
+            ? !target->desc.minimize_box || target->state == state
             // Only a minimized window with a taskbar button can be restored from the taskbar.
-            : !target->spec.in_taskbar || target->state != platform::WindowState::minimized) {
+            : !target->desc.in_taskbar || target->state != platform::WindowState::minimized) {
         return false;
     }
     target->state = state;

@@ -5,13 +5,13 @@ namespace tarnlow::sim {
 
 using platform::WindowId;
 
-platform::WindowId SimPlatform::create_window(const platform::WindowSpec& spec) {
+platform::WindowId SimPlatform::create_window(const platform::WindowSpec& desc) {
     const std::uint32_t id = next_id_++;
     Window& window = windows_[id];
-    window.spec = spec;
-    window.caption = spec.caption;
-    window.bounds = spec.bounds;
-    window.icon = spec.icon;
+    window.desc = desc;
+    window.caption = desc.caption;
+    window.bounds = desc.bounds;
+    window.icon = desc.icon;
     return WindowId{id};
 }
 
@@ -36,7 +36,7 @@ SimPlatform::Window* SimPlatform::live_window(WindowId id) {
 
 SimPlatform::Window* SimPlatform::live_window(const std::string& name) {
     for (auto& [id, window] : windows_) {
-        if (window.spec.name == name) {
+        if (window.desc.name == name) {
             return &window;
         }
     }

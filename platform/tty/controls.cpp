@@ -8,19 +8,19 @@ namespace tarnlow::tty {
 using platform::ControlKind;
 
 bool takes_focus(const Control& control) {
-    const auto kind = control.spec.kind;
-    return control.spec.tab_index >= 0 &&
+    const auto kind = control.desc.kind;
+    return control.desc.tab_index >= 0 &&
            (kind == ControlKind::button || kind == ControlKind::check_box ||
             kind == ControlKind::list_box);
 }
 
 char press_key(const Control& control) {
     Mnemonic mnemonic;
-    const std::string text = plain_caption(control.spec.caption, &mnemonic);
+    const std::string text = plain_caption(control.desc.caption, &mnemonic);
     if (mnemonic.key != 0) {
         return mnemonic.key;
     }
-    if (control.spec.kind == ControlKind::button && !text.empty() &&
+    if (control.desc.kind == ControlKind::button && !text.empty() &&
         std::isgraph(static_cast<unsigned char>(text.front())) != 0) {
         return static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
     }
@@ -44,32 +44,32 @@ int caption_width(const std::string& caption) {
 void draw_frame(const Canvas& canvas, const Control& control, const CellRect& cells) {
     canvas.fill(cells);
     canvas.frame(cells);
-    if (!control.spec.caption.empty() && cells.width > 2) {
+    if (!control.desc.caption.empty() && cells.width > 2) {
         canvas.clipped(CellRect{cells.left + 1, cells.top, cells.width - 2, 1})
-            .caption(cells.left + 1, cells.top, control.spec.caption);
+            .caption(cells.left + 1, cells.top, control.desc.caption);
     }
 }
 
 void draw_label(const Canvas& canvas, const Control& control, const CellRect& cells) {
     canvas.fill(cells);
-    const int width = caption_width(control.spec.caption);
+    const int width = caption_width(control.desc.caption);
     // A text wider than its label starts at the label's left edge and is cut at its right.
-    const int column = control.spec.centred && width < cells.width
+    const int column = control.desc.centred && width < cells.width
                            ? cells.left + (cells.width - width) / 2
                            : cells.left;
-    canvas.clipped(cells).caption(column, cells.top, control.spec.caption);
+    canvas.clipped(cells).caption(column, cells.top, control.desc.caption);
 }
 
 void draw_button(const Canvas& canvas, const Control& control, const CellRect& cells,
                  bool focused) {
     canvas.fill(cells);
-    const int width = caption_width(control.spec.caption) + 4;
+    const int width = caption_width(control.desc.caption) + 4;
     const int column = width < cells.width ? cells.left + (cells.width - width) / 2 : cells.left;
     const int row = middle_row(cells);
     const int attrs = focused ? attr_reverse : attr_normal;
     const Canvas inside = canvas.clipped(cells);
     int next = inside.text(column, row, "[ ", attrs);
-    next = inside.caption(next, row, control.spec.caption, attrs);
+    next = inside.caption(next, row, control.desc.caption, attrs);
     inside.text(next, row, " ]", attrs);
 }
 
@@ -82,7 +82,7 @@ void draw_check_box(const Canvas& canvas, const Control& control, const CellRect
     const int row = middle_row(cells);
     const Canvas inside = canvas.clipped(cells);
     const int next = inside.text(cells.left, row, mark);
-    inside.caption(next, row, control.spec.caption, focused ? attr_reverse : attr_normal);
+    inside.caption(next, row, control.desc.caption, focused ? attr_reverse : attr_normal);
 }
 
 void draw_list_box(const Canvas& canvas, const Control& control, const CellRect& cells,
@@ -120,7 +120,7 @@ void draw_list_box(const Canvas& canvas, const Control& control, const CellRect&
 
 void draw_picture(const Canvas& canvas, const Control& control, const CellRect& cells) {
     canvas.fill(cells);
-    const char* letter = control.spec.picture == platform::IconId::setup ? "S" : "T";
+    const char* letter = control.desc.picture == platform::IconId::setup ? "S" : "T";
     if (cells.height >= 3 && cells.width >= 3) {
         canvas.clipped(cells).frame(cells);
         canvas.clipped(cells).text(cells.left + cells.width / 2, middle_row(cells), letter,
@@ -137,7 +137,7 @@ void draw_picture(const Canvas& canvas, const Control& control, const CellRect& 
 
 void draw_control(const Canvas& canvas, const Control& control, const CellRect& cells,
                   bool focused) {
-    switch (control.spec.kind) {
+    switch (control.desc.kind) {
         case ControlKind::frame:
             draw_frame(canvas, control, cells);
             break;

@@ -209,7 +209,7 @@ void TtyPlatform::compose() {
     std::vector<TaskbarEntry> entries;
     for (WindowId id : scene_.z_order()) {
         const Window* window = scene_.window(id);
-        if (window != nullptr && window->visible && window->spec.in_taskbar) {
+        if (window != nullptr && window->visible && window->desc.in_taskbar) {
             entries.push_back(TaskbarEntry{id, window->caption,
                                            window->state == platform::WindowState::minimized});
         }

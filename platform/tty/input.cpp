@@ -95,7 +95,7 @@ void TtyPlatform::on_key(int code) {
     }
     Window* window = input_window();
     if (key.key == Key::minimize) {
-        if (window != nullptr && window->spec.minimize_box) {
+        if (window != nullptr && window->desc.minimize_box) {
             minimize(*window);
             return;
         }
@@ -104,7 +104,7 @@ void TtyPlatform::on_key(int code) {
             const auto& order = scene_.z_order();
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 Window* candidate = scene_.window(*it);
-                if (candidate != nullptr && candidate->visible && candidate->spec.in_taskbar &&
+                if (candidate != nullptr && candidate->visible && candidate->desc.in_taskbar &&
                     candidate->state == platform::WindowState::minimized) {
                     restore_from_taskbar(*candidate);
                     return;
@@ -118,7 +118,7 @@ void TtyPlatform::on_key(int code) {
     }
     switch (key.key) {
         case Key::close:
-            if (window->spec.close_box) {
+            if (window->desc.close_box) {
                 Event close;
                 close.kind = Event::Kind::close_box;
                 close.window = window->id;
@@ -135,7 +135,7 @@ void TtyPlatform::on_key(int code) {
         case Key::space: {
             const ControlId focused = scene_.focus(*window);
             const Control* control = scene_.control(focused);
-            if (control != nullptr && control->spec.kind != ControlKind::list_box) {
+            if (control != nullptr && control->desc.kind != ControlKind::list_box) {
                 press_control(*window, focused);
             }
             break;
@@ -182,7 +182,7 @@ void TtyPlatform::press_control(Window& window, ControlId id) {
     Event event;
     event.window = window.id;
     event.control = id;
-    switch (control->spec.kind) {
+    switch (control->desc.kind) {
         case ControlKind::list_box:
             return;
         case ControlKind::check_box:
@@ -211,8 +211,8 @@ void TtyPlatform::press_letter(Window& window, char letter) {
             continue;
         }
         if (chosen == nullptr ||
-            (control->spec.tab_index >= 0 &&
-             (chosen->spec.tab_index < 0 || control->spec.tab_index < chosen->spec.tab_index))) {
+            (control->desc.tab_index >= 0 &&
+             (chosen->desc.tab_index < 0 || control->desc.tab_index < chosen->desc.tab_index))) {
             chosen = control;
         }
     }
@@ -224,7 +224,7 @@ void TtyPlatform::press_letter(Window& window, char letter) {
 bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
     const ControlId focused = scene_.focus(window);
     Control* list = scene_.control(focused);
-    if (list == nullptr || list->spec.kind != ControlKind::list_box) {
+    if (list == nullptr || list->desc.kind != ControlKind::list_box) {
         return false;
     }
     const auto placed = scene_.placed_controls(window, desktop());
@@ -344,7 +344,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
     }
     if (wheel_up || wheel_down) {
         Control* list = scene_.control(scene_.control_at(*window, area, column, row));
-        if (list != nullptr && list->spec.kind == ControlKind::list_box) {
+        if (list != nullptr && list->desc.kind == ControlKind::list_box) {
             const auto placed = scene_.placed_controls(*window, area);
             for (const PlacedControl& p : placed) {
                 if (p.id == list->id &&
@@ -392,7 +392,7 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
     if (control == nullptr) {
         return;
     }
-    if (control->spec.kind == ControlKind::list_box) {
+    if (control->desc.kind == ControlKind::list_box) {
         for (const PlacedControl& placed : scene_.placed_controls(*window, area)) {
             if (placed.id != hit) {
                 continue;

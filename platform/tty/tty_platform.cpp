@@ -27,9 +27,9 @@ void TtyPlatform::changed_if_visible(WindowId id) {
 
 // -- Windows --------------------------------------------------------------------------------
 
-WindowId TtyPlatform::create_window(const platform::WindowSpec& spec) {
+WindowId TtyPlatform::create_window(const platform::WindowSpec& desc) {
     const WindowId id{++last_window_id_};
-    scene_.add_window(id, spec);
+    scene_.add_window(id, desc);
     return id;
 }
 
@@ -107,9 +107,9 @@ std::uint32_t TtyPlatform::native_icon_handle(platform::IconId icon) {
 
 // -- Controls -------------------------------------------------------------------------------
 
-ControlId TtyPlatform::create_control(WindowId window, const platform::ControlSpec& spec) {
+ControlId TtyPlatform::create_control(WindowId window, const platform::ControlSpec& desc) {
     const ControlId id{last_control_id_ + 1};
-    if (scene_.add_control(id, window, spec) == nullptr) {
+    if (scene_.add_control(id, window, desc) == nullptr) {
         return ControlId::none;
     }
     ++last_control_id_;
@@ -119,8 +119,8 @@ ControlId TtyPlatform::create_control(WindowId window, const platform::ControlSp
 
 void TtyPlatform::set_control_caption(ControlId id, std::string_view caption) {
     Control* control = scene_.control(id);
-    if (control != nullptr && control->spec.caption != caption) {
-        control->spec.caption = caption;
+    if (control != nullptr && control->desc.caption != caption) {
+        control->desc.caption = caption;
         changed_if_visible(control->window);
     }
 }
@@ -130,10 +130,10 @@ void TtyPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds)
     if (control == nullptr) {
         return;
     }
-    const platform::Rect& old = control->spec.bounds;
+    const platform::Rect& old = control->desc.bounds;
     if (old.left != bounds.left || old.top != bounds.top || old.width != bounds.width ||
         old.height != bounds.height) {
-        control->spec.bounds = bounds;
+        control->desc.bounds = bounds;
         changed_if_visible(control->window);
     }
 }

@@ -8,13 +8,13 @@ namespace tarnlow::tty {
 using platform::ControlId;
 using platform::WindowId;
 
-Window& Scene::add_window(WindowId id, const platform::WindowSpec& spec) {
+Window& Scene::add_window(WindowId id, const platform::WindowSpec& desc) {
     Window& window = windows_[id];
     window.id = id;
-    window.spec = spec;
-    window.caption = spec.caption;
-    window.bounds = spec.bounds;
-    window.icon = spec.icon;
+    window.desc = desc;
+    window.caption = desc.caption;
+    window.bounds = desc.bounds;
+    window.icon = desc.icon;
     z_order_.push_back(id);
     return window;
 }
@@ -25,14 +25,14 @@ void Scene::remove_window(WindowId id) {
     std::erase(z_order_, id);
 }
 
-Control* Scene::add_control(ControlId id, WindowId window_id, const platform::ControlSpec& spec) {
+Control* Scene::add_control(ControlId id, WindowId window_id, const platform::ControlSpec& desc) {
     Window* owner = window(window_id);
     if (owner == nullptr) {
         return nullptr;
     }
     Control* parent = nullptr;
-    if (spec.parent != ControlId::none) {
-        parent = control(spec.parent);
+    if (desc.parent != ControlId::none) {
+        parent = control(desc.parent);
         if (parent == nullptr || parent->window != window_id) {
             return nullptr;
         }
@@ -40,7 +40,7 @@ Control* Scene::add_control(ControlId id, WindowId window_id, const platform::Co
     Control& added = controls_[id];
     added.id = id;
     added.window = window_id;
-    added.spec = spec;
+    added.desc = desc;
     (parent != nullptr ? parent->children : owner->roots).push_back(id);
     return &added;
 }
@@ -88,7 +88,7 @@ WindowCells Scene::cells(const Window& window, const CellRect& desktop) const {
     int rows = 0;
     for (ControlId id : window.roots) {
         if (const Control* root = control(id)) {
-            rows = std::max(rows, control_cells(root->spec.bounds).bottom());
+            rows = std::max(rows, control_cells(root->desc.bounds).bottom());
         }
     }
     return holding_rows(area, rows);
@@ -102,12 +102,12 @@ TitleLayout Scene::title_layout(const Window& window, const CellRect& desktop) c
     const CellRect box = cells(window, desktop).box;
     constexpr int box_width = 5;   // "F8[_]", "F4[X]"
     int column = box.right() - 1;  // the corner
-    if (window.spec.close_box) {
+    if (window.desc.close_box) {
         column -= box_width;
         layout.close = {column, box.top, box_width, 1};
         column -= 1;
     }
-    if (window.spec.minimize_box) {
+    if (window.desc.minimize_box) {
         column -= box_width;
         layout.minimize = {column, box.top, box_width, 1};
         column -= 1;
@@ -118,7 +118,7 @@ TitleLayout Scene::title_layout(const Window& window, const CellRect& desktop) c
 
 void Scene::place(const Control& control, double left, double top, const CellRect& origin,
                   const CellRect& clip, std::vector<PlacedControl>& out) const {
-    const platform::Rect& bounds = control.spec.bounds;
+    const platform::Rect& bounds = control.desc.bounds;
     const double own_left = left + bounds.left;
     const double own_top = top + bounds.top;
     const CellRect own =
@@ -127,7 +127,7 @@ void Scene::place(const Control& control, double left, double top, const CellRec
     const CellRect own_clip = intersect(clip, own);
     out.push_back(PlacedControl{control.id, own, own_clip});
     // A frame's children are measured from its corner and kept inside its border.
-    const CellRect inner_clip = control.spec.kind == platform::ControlKind::frame
+    const CellRect inner_clip = control.desc.kind == platform::ControlKind::frame
                                     ? intersect(own_clip, own.inset(1))
                                     : own_clip;
     for (ControlId child_id : control.children) {
@@ -230,7 +230,7 @@ std::vector<ControlId> Scene::tab_order(const Window& window) const {
         collect(id);
     }
     std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) {
-        return a->spec.tab_index < b->spec.tab_index;
+        return a->desc.tab_index < b->desc.tab_index;
     });
     std::vector<ControlId> order;
     order.reserve(stops.size());

@@ -17,7 +17,7 @@ namespace tarnlow::tty {
 
 struct Window {
     platform::WindowId id = platform::WindowId::none;
-    platform::WindowSpec spec;
+    platform::WindowSpec desc;
     std::string caption;
     platform::Rect bounds;
     bool visible = false;
@@ -26,7 +26,7 @@ struct Window {
     std::vector<platform::ControlId> roots;  // controls of the client area, creation order
     platform::ControlId focus = platform::ControlId::none;
 
-    bool bordered() const { return spec.border != platform::WindowBorder::none; }
+    bool bordered() const { return desc.border != platform::WindowBorder::none; }
 };
 
 // The title row's parts, in screen cells; a part the window lacks is empty.
@@ -48,11 +48,11 @@ struct PlacedControl {
 
 class Scene {
   public:
-    Window& add_window(platform::WindowId id, const platform::WindowSpec& spec);
+    Window& add_window(platform::WindowId id, const platform::WindowSpec& desc);
     // Removes the window with its controls.
     void remove_window(platform::WindowId id);
     Control* add_control(platform::ControlId id, platform::WindowId window,
-                         const platform::ControlSpec& spec);
+                         const platform::ControlSpec& desc);
 
     Window* window(platform::WindowId id);
     const Window* window(platform::WindowId id) const;

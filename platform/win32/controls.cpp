@@ -143,15 +143,15 @@ DialogFont::~DialogFont() {
     }
 }
 
-HWND create_control(HWND parent, platform::ControlId id, const platform::ControlSpec& spec,
+HWND create_control(HWND parent, platform::ControlId id, const platform::ControlSpec& desc,
                     const Units& units, const ControlLook& look, WindowEvents& events) {
     // Siblings clip each other so that the z-order decides which one shows where they overlap.
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD ex_style = 0;
     const char* class_name = "STATIC";
-    const char* text = spec.caption.c_str();
+    const char* text = desc.caption.c_str();
     void* create_parameter = nullptr;
-    switch (spec.kind) {
+    switch (desc.kind) {
         case ControlKind::frame:
             class_name = frame_class_name;
             style |= WS_CLIPCHILDREN;
@@ -160,7 +160,7 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
         case ControlKind::label:
             // SS_NOTIFY makes the label answer hit tests itself, so a click on its text lands
             // on the label (which ignores it) instead of falling through to the frame under it.
-            style |= SS_NOTIFY | (spec.centred ? SS_CENTER : SS_LEFT);
+            style |= SS_NOTIFY | (desc.centred ? SS_CENTER : SS_LEFT);
             break;
         case ControlKind::button:
             class_name = "BUTTON";
@@ -183,9 +183,9 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
             break;
     }
     HWND control =
-        CreateWindowExA(ex_style, class_name, text, style, units.to_pixels_x(spec.bounds.left),
-                        units.to_pixels_y(spec.bounds.top), units.to_pixels_x(spec.bounds.width),
-                        units.to_pixels_y(spec.bounds.height), parent,
+        CreateWindowExA(ex_style, class_name, text, style, units.to_pixels_x(desc.bounds.left),
+                        units.to_pixels_y(desc.bounds.top), units.to_pixels_x(desc.bounds.width),
+                        units.to_pixels_y(desc.bounds.height), parent,
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                         GetModuleHandleA(nullptr), create_parameter);
     if (control == nullptr) {
@@ -194,7 +194,7 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
     if (look.font != nullptr) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(look.font), FALSE);
     }
-    if (spec.kind == ControlKind::picture && look.picture != nullptr) {
+    if (desc.kind == ControlKind::picture && look.picture != nullptr) {
         SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(look.picture), 0);
     }
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -68,23 +68,23 @@ void Win32Platform::set_event_sink(platform::EventSink* sink) {
 
 // -- Windows -----------------------------------------------------------------------------------
 
-WindowId Win32Platform::create_window(const platform::WindowSpec& spec) {
+WindowId Win32Platform::create_window(const platform::WindowSpec& desc) {
     const WindowId id{next_window_++};
     HWND owner = nullptr;
-    if (spec.border != platform::WindowBorder::none && !spec.in_taskbar) {
+    if (desc.border != platform::WindowBorder::none && !desc.in_taskbar) {
         if (Window* main = find(taskbar_window_)) {
             owner = main->hwnd();
         }
     }
-    const bool window_colour = spec.border == platform::WindowBorder::none;
+    const bool window_colour = desc.border == platform::WindowBorder::none;
     WindowEvents& events = *this;
     auto window = std::make_unique<Window>(
-        events, id, spec, window_classes_.get(spec.name, window_colour), owner, units_);
+        events, id, desc, window_classes_.get(desc.name, window_colour), owner, units_);
     if (window->hwnd() == nullptr) {
-        fail("Could not create the window " + spec.name + ".");
+        fail("Could not create the window " + desc.name + ".");
     }
-    window->set_icons(big_icon(spec.icon), small_icon(spec.icon));
-    if (spec.in_taskbar && find(taskbar_window_) == nullptr) {
+    window->set_icons(big_icon(desc.icon), small_icon(desc.icon));
+    if (desc.in_taskbar && find(taskbar_window_) == nullptr) {
         taskbar_window_ = id;
     }
     windows_.push_back(std::move(window));
@@ -205,27 +205,27 @@ void Win32Platform::release_modal(WindowId window) {
 
 // -- Controls ----------------------------------------------------------------------------------
 
-ControlId Win32Platform::create_control(WindowId window, const platform::ControlSpec& spec) {
+ControlId Win32Platform::create_control(WindowId window, const platform::ControlSpec& desc) {
     Window* target = find(window);
     if (target == nullptr) {
         return ControlId::none;
     }
     HWND parent = target->hwnd();
-    if (Control* frame = find(spec.parent); frame != nullptr && frame->window == window) {
+    if (Control* frame = find(desc.parent); frame != nullptr && frame->window == window) {
         parent = frame->hwnd;
     }
     const ControlId id{next_control_++};
-    const ControlLook look{font_.get(), big_icon(spec.picture)};
-    HWND hwnd = win32::create_control(parent, id, spec, units_, look, *this);
+    const ControlLook look{font_.get(), big_icon(desc.picture)};
+    HWND hwnd = win32::create_control(parent, id, desc, units_, look, *this);
     if (hwnd == nullptr) {
-        fail("Could not create the control " + spec.name + ".");
+        fail("Could not create the control " + desc.name + ".");
     }
-    controls_.push_back(Control{id, window, spec.kind, hwnd});
-    const bool focusable = spec.kind == ControlKind::button ||
-                           spec.kind == ControlKind::check_box ||
-                           spec.kind == ControlKind::list_box;
-    if (focusable && spec.tab_index >= 0) {
-        target->add_tab_stop(spec.tab_index, hwnd);
+    controls_.push_back(Control{id, window, desc.kind, hwnd});
+    const bool focusable = desc.kind == ControlKind::button ||
+                           desc.kind == ControlKind::check_box ||
+                           desc.kind == ControlKind::list_box;
+    if (focusable && desc.tab_index >= 0) {
+        target->add_tab_stop(desc.tab_index, hwnd);
     }
     if (parent == target->hwnd()) {
         target->fit_controls();

@@ -29,7 +29,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
 
     void set_event_sink(platform::EventSink* sink) override;
 
-    platform::WindowId create_window(const platform::WindowSpec& spec) override;
+    platform::WindowId create_window(const platform::WindowSpec& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
     void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
@@ -42,7 +42,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void run_modal(platform::WindowId window) override;
 
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& spec) override;
+                                       const platform::ControlSpec& desc) override;
     void set_control_caption(platform::ControlId control, std::string_view caption) override;
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;

@@ -55,47 +55,47 @@ const std::string& WindowClasses::get(const std::string& name, bool system_windo
     return names_.back();
 }
 
-Window::Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& spec,
+Window::Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& desc,
                const std::string& class_name, HWND owner, const Units& units)
     : events_(events),
       id_(id),
       units_(units),
-      bounds_(spec.bounds),
-      close_box_(spec.close_box),
+      bounds_(desc.bounds),
+      close_box_(desc.close_box),
       taskbar_created_(taskbar_created_message()) {
     DWORD style = WS_CLIPCHILDREN;
     DWORD ex_style = 0;
-    if (spec.border == platform::WindowBorder::none) {
+    if (desc.border == platform::WindowBorder::none) {
         // Borderless and never in the taskbar or the task switcher.
         style |= WS_POPUP;
         ex_style |= WS_EX_TOOLWINDOW;
     } else {
         // No WS_THICKFRAME: the user cannot resize it.
         style |= WS_OVERLAPPED | WS_CAPTION;
-        if (spec.close_box || spec.minimize_box || spec.maximize_box) {
+        if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }
-        if (spec.minimize_box) {
+        if (desc.minimize_box) {
             style |= WS_MINIMIZEBOX;
         }
-        if (spec.maximize_box) {
+        if (desc.maximize_box) {
             style |= WS_MAXIMIZEBOX;
         }
         // A window with an owner stays off the taskbar; one without is forced onto it.
-        if (spec.in_taskbar) {
+        if (desc.in_taskbar) {
             ex_style |= WS_EX_APPWINDOW;
             owner = nullptr;
         }
     }
-    CreateWindowExA(ex_style, class_name.c_str(), spec.caption.c_str(), style,
-                    units.to_pixels_x(spec.bounds.left), units.to_pixels_y(spec.bounds.top),
-                    units.to_pixels_x(spec.bounds.width), units.to_pixels_y(spec.bounds.height),
+    CreateWindowExA(ex_style, class_name.c_str(), desc.caption.c_str(), style,
+                    units.to_pixels_x(desc.bounds.left), units.to_pixels_y(desc.bounds.top),
+                    units.to_pixels_x(desc.bounds.width), units.to_pixels_y(desc.bounds.height),
                     owner, nullptr, GetModuleHandleA(nullptr), this);
     if (hwnd_ == nullptr) {
         return;
     }
     // A system menu is needed for a minimize box; without a close box its Close item is off.
-    if ((style & WS_SYSMENU) != 0 && !spec.close_box) {
+    if ((style & WS_SYSMENU) != 0 && !desc.close_box) {
         EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
 }

@@ -52,28 +52,28 @@ class PlatformTest : public ::testing::Test {
     PlatformTest() { platform.set_event_sink(&sink); }
 
     static platform::WindowSpec main_window_spec() {
-        platform::WindowSpec spec;
-        spec.name = "Form1";
-        spec.caption = "Main";
-        spec.bounds = {1365, 2190, 3990, 1320};
-        spec.close_box = true;
-        spec.minimize_box = true;
-        spec.in_taskbar = true;
-        return spec;
+        platform::WindowSpec desc;
+        desc.name = "Form1";
+        desc.caption = "Main";
+        desc.bounds = {1365, 2190, 3990, 1320};
+        desc.close_box = true;
+        desc.minimize_box = true;
+        desc.in_taskbar = true;
+        return desc;
     }
 
     static platform::ControlSpec control(const char* name, platform::ControlKind kind,
                                          platform::Rect bounds,
                                          platform::ControlId parent = platform::ControlId::none,
                                          const char* caption = "", int tab_index = -1) {
-        platform::ControlSpec spec;
-        spec.name = name;
-        spec.kind = kind;
-        spec.parent = parent;
-        spec.bounds = bounds;
-        spec.caption = caption;
-        spec.tab_index = tab_index;
-        return spec;
+        platform::ControlSpec desc;
+        desc.name = name;
+        desc.kind = kind;
+        desc.parent = parent;
+        desc.bounds = bounds;
+        desc.caption = caption;
+        desc.tab_index = tab_index;
+        return desc;
     }
 
     RecordingSink sink;

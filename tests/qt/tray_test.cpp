@@ -19,11 +19,11 @@ using platform::WindowId;
 class TrayTest : public PlatformTest {
   protected:
     TrayTest() {
-        platform::WindowSpec spec;
-        spec.name = "frmTrayIcon";
-        spec.border = platform::WindowBorder::none;
-        spec.icon = platform::IconId::host;
-        host = platform.create_window(spec);
+        platform::WindowSpec desc;
+        desc.name = "frmTrayIcon";
+        desc.border = platform::WindowBorder::none;
+        desc.icon = platform::IconId::host;
+        host = platform.create_window(desc);
     }
 
     platform::ShellRecord record(const std::string& tip, std::uint32_t flags = sr::flag_message |

@@ -82,11 +82,11 @@ TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.what);
-        platform::WindowSpec spec;
-        spec.name = layout.what;
-        spec.caption = layout.what;
-        spec.bounds = layout.outer;
-        const WindowId window = platform.create_window(spec);
+        platform::WindowSpec desc;
+        desc.name = layout.what;
+        desc.caption = layout.what;
+        desc.bounds = layout.outer;
+        const WindowId window = platform.create_window(desc);
         QSize extent;
         for (const platform::Rect& bounds : layout.controls) {
             const auto id =
@@ -228,11 +228,11 @@ TEST_F(Widgets, CheckBoxReportsTheUsersToggleWithTheNewValue) {
 }
 
 TEST_F(Widgets, HiddenFirstTabStopHoldsTheFocusAndEnterDoesNothing) {
-    platform::WindowSpec spec;
-    spec.name = "Form2";
-    spec.caption = "Setup";
-    spec.bounds = {1890, 5160, 3825, 1065};
-    const WindowId window = platform.create_window(spec);
+    platform::WindowSpec desc;
+    desc.name = "Form2";
+    desc.caption = "Setup";
+    desc.bounds = {1890, 5160, 3825, 1065};
+    const WindowId window = platform.create_window(desc);
     // First in the tab order, and lying under the frame created after it.
     const auto hidden = platform.create_control(
         window, control("Command2", ControlKind::button, {1920, 240, 375, 255},
@@ -347,11 +347,11 @@ TEST_F(Widgets, ModalWindowBlocksTheOthersWhileTimersGoOn) {
                                               platform::ControlId::none, "Setup", 0));
     const auto timer = platform.create_timer(main, 20);
 
-    platform::WindowSpec spec;
-    spec.name = "Form2";
-    spec.caption = "Setup";
-    spec.bounds = {2000, 2000, 3825, 1065};
-    const WindowId dialog = platform.create_window(spec);
+    platform::WindowSpec desc;
+    desc.name = "Form2";
+    desc.caption = "Setup";
+    desc.bounds = {2000, 2000, 3825, 1065};
+    const WindowId dialog = platform.create_window(desc);
 
     bool checked = false;
     QTimer::singleShot(0, [&] {

@@ -13,7 +13,7 @@ using platform::ControlSpec;
 using platform::Rect;
 using platform::WindowId;
 
-ControlSpec spec(ControlKind kind, ControlId parent, Rect bounds, const char* caption, int tab) {
+ControlSpec desc(ControlKind kind, ControlId parent, Rect bounds, const char* caption, int tab) {
     ControlSpec result;
     result.kind = kind;
     result.parent = parent;
@@ -31,14 +31,14 @@ class SetupLikeWindow : public ::testing::Test {
         window.bounds = {840, 2160, 3825, 1065};
         scene.add_window(id, window).visible = true;
         scene.add_control(hidden, id,
-                          spec(ControlKind::button, {}, {1920, 240, 375, 255}, "Command2", 0));
-        scene.add_control(frame, id, spec(ControlKind::frame, {}, {0, 0, 2535, 975}, "Options", 3));
+                          desc(ControlKind::button, {}, {1920, 240, 375, 255}, "Command2", 0));
+        scene.add_control(frame, id, desc(ControlKind::frame, {}, {0, 0, 2535, 975}, "Options", 3));
         scene.add_control(
             check, id,
-            spec(ControlKind::check_box, frame, {120, 240, 1575, 255}, "Marquee Mode", 4));
-        scene.add_control(ok, id, spec(ControlKind::button, {}, {2640, 240, 1095, 255}, "Ok", 1));
+            desc(ControlKind::check_box, frame, {120, 240, 1575, 255}, "Marquee Mode", 4));
+        scene.add_control(ok, id, desc(ControlKind::button, {}, {2640, 240, 1095, 255}, "Ok", 1));
         scene.add_control(cancel, id,
-                          spec(ControlKind::button, {}, {2640, 600, 1095, 255}, "Cancel", 2));
+                          desc(ControlKind::button, {}, {2640, 600, 1095, 255}, "Cancel", 2));
     }
 
     const Window& window() const { return *scene.window(id); }

@@ -97,9 +97,9 @@ class RecordingPlatform final : public platform::Platform {
     std::function<void(const std::string& window, const std::string& control)> on_repaint;
 
     void set_event_sink(platform::EventSink* sink) override { sim_.set_event_sink(sink); }
-    platform::WindowId create_window(const platform::WindowSpec& spec) override {
-        log.push_back("create " + spec.name);
-        return sim_.create_window(spec);
+    platform::WindowId create_window(const platform::WindowSpec& desc) override {
+        log.push_back("create " + desc.name);
+        return sim_.create_window(desc);
     }
     void destroy_window(platform::WindowId window) override {
         log.push_back("destroy " + name_of(window));
@@ -127,7 +127,7 @@ class RecordingPlatform final : public platform::Platform {
         sim_.repaint(window, control);
         if (on_repaint) {
             const sim::SimPlatform::Control* c = sim_.control(control);
-            on_repaint(name_of(window), c != nullptr ? c->spec.name : std::string());
+            on_repaint(name_of(window), c != nullptr ? c->desc.name : std::string());
         }
     }
     std::uint32_t native_window_handle(platform::WindowId window) override {
@@ -138,12 +138,12 @@ class RecordingPlatform final : public platform::Platform {
     }
     void run_modal(platform::WindowId window) override { sim_.run_modal(window); }
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& spec) override {
-        return sim_.create_control(window, spec);
+                                       const platform::ControlSpec& desc) override {
+        return sim_.create_control(window, desc);
     }
     void set_control_caption(platform::ControlId control, std::string_view caption) override {
         const sim::SimPlatform::Control* c = sim_.control(control);
-        log.push_back("text " + (c != nullptr ? c->spec.name : std::string("?")) + " " +
+        log.push_back("text " + (c != nullptr ? c->desc.name : std::string("?")) + " " +
                       std::string(caption));
         sim_.set_control_caption(control, caption);
     }
@@ -190,7 +190,7 @@ class RecordingPlatform final : public platform::Platform {
   private:
     std::string name_of(platform::WindowId window) const {
         const sim::SimPlatform::Window* w = sim_.window(window);
-        return w != nullptr ? w->spec.name : std::string("?");
+        return w != nullptr ? w->desc.name : std::string("?");
     }
 
     sim::SimPlatform& sim_;

@@ -64,12 +64,12 @@ class SimTest : public ::testing::Test {
     Sink sink{sim};
 
     WindowId window(const std::string& name) {
-        platform::WindowSpec spec;
-        spec.name = name;
-        spec.bounds = {0, 0, 6000, 6000};
-        spec.minimize_box = true;
-        spec.in_taskbar = true;
-        const WindowId id = sim.create_window(spec);
+        platform::WindowSpec desc;
+        desc.name = name;
+        desc.bounds = {0, 0, 6000, 6000};
+        desc.minimize_box = true;
+        desc.in_taskbar = true;
+        const WindowId id = sim.create_window(desc);
         sim.set_window_visible(id, true);
         sink.names[static_cast<std::uint32_t>(id)] = name;
         return id;
@@ -82,12 +82,12 @@ class SimTest : public ::testing::Test {
     ControlId control(WindowId owner, const std::string& name, platform::Rect bounds,
                       ControlId parent = ControlId::none,
                       platform::ControlKind kind = platform::ControlKind::button) {
-        platform::ControlSpec spec;
-        spec.name = name;
-        spec.kind = kind;
-        spec.parent = parent;
-        spec.bounds = bounds;
-        const ControlId id = sim.create_control(owner, spec);
+        platform::ControlSpec desc;
+        desc.name = name;
+        desc.kind = kind;
+        desc.parent = parent;
+        desc.bounds = bounds;
+        const ControlId id = sim.create_control(owner, desc);
         sink.names[static_cast<std::uint32_t>(id)] = name;
         return id;
     }

@@ -55,9 +55,9 @@ class Owner final : public Form, public TrayIconOwner {
 
   protected:
     platform::WindowSpec design() const override {
-        platform::WindowSpec spec;
-        spec.name = "Owner";
-        return spec;
+        platform::WindowSpec desc;
+        desc.name = "Owner";
+        return desc;
     }
 };
 
@@ -68,9 +68,9 @@ class Plain final : public Form {
 
   protected:
     platform::WindowSpec design() const override {
-        platform::WindowSpec spec;
-        spec.name = "Plain";
-        return spec;
+        platform::WindowSpec desc;
+        desc.name = "Plain";
+        return desc;
     }
 };
 

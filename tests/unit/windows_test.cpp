@@ -36,10 +36,10 @@ void expect_controls(const Sim& sim, const std::string& window_name,
         const Sim::Control* control = sim.control(window->controls[i]);
         ASSERT_NE(control, nullptr);
         const std::string where = window_name + "." + row.name;
-        EXPECT_EQ(control->spec.name, row.name) << window_name << " position " << i;
-        EXPECT_EQ(control->spec.kind, row.kind) << where;
-        const Sim::Control* parent = sim.control(control->spec.parent);
-        EXPECT_EQ(parent != nullptr ? parent->spec.name : std::string(), row.container) << where;
+        EXPECT_EQ(control->desc.name, row.name) << window_name << " position " << i;
+        EXPECT_EQ(control->desc.kind, row.kind) << where;
+        const Sim::Control* parent = sim.control(control->desc.parent);
+        EXPECT_EQ(parent != nullptr ? parent->desc.name : std::string(), row.container) << where;
         EXPECT_EQ(control->bounds.left, row.twips.left) << where;
         EXPECT_EQ(control->bounds.top, row.twips.top) << where;
         EXPECT_EQ(control->bounds.width, row.twips.width) << where;
@@ -55,7 +55,7 @@ const Sim::Control* find_control(const Sim& sim, const std::string& window_name,
         return nullptr;
     }
     for (const auto id : window->controls) {
-        if (sim.control(id)->spec.name == name) {
+        if (sim.control(id)->desc.name == name) {
             return sim.control(id);
         }
     }
@@ -66,7 +66,7 @@ platform::ControlId control_id(const Sim& sim, const std::string& window_name,
                                const std::string& name) {
     const Sim::Window* window = sim.find_window(window_name);
     for (const auto id : window->controls) {
-        if (sim.control(id)->spec.name == name) {
+        if (sim.control(id)->desc.name == name) {
             return id;
         }
     }
@@ -81,11 +81,11 @@ TEST_F(Windows, MainWindowAsLaidOut) {
     run.step([&] {
         const Sim::Window* w = run.sim.find_window("Form1");
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->spec.border, WindowBorder::fixed_dialog);
-        EXPECT_TRUE(w->spec.close_box);
-        EXPECT_TRUE(w->spec.minimize_box);
-        EXPECT_FALSE(w->spec.maximize_box);
-        EXPECT_TRUE(w->spec.in_taskbar);
+        EXPECT_EQ(w->desc.border, WindowBorder::fixed_dialog);
+        EXPECT_TRUE(w->desc.close_box);
+        EXPECT_TRUE(w->desc.minimize_box);
+        EXPECT_FALSE(w->desc.maximize_box);
+        EXPECT_TRUE(w->desc.in_taskbar);
         EXPECT_EQ(w->icon, IconId::program);
         EXPECT_TRUE(w->visible);
         EXPECT_EQ(w->caption, "Quorvane Tarnlow 1.30");
@@ -107,8 +107,8 @@ TEST_F(Windows, MainWindowAsLaidOut) {
                 {"Label1", ControlKind::label, "Frame2", {120, 240, 3645, 255}, ""},
                 {"Label2", ControlKind::label, "Frame2", {120, 480, 3615, 255}, ""},
             });
-        EXPECT_TRUE(find_control(run.sim, "Form1", "Label1")->spec.centred);
-        EXPECT_TRUE(find_control(run.sim, "Form1", "Label2")->spec.centred);
+        EXPECT_TRUE(find_control(run.sim, "Form1", "Label1")->desc.centred);
+        EXPECT_TRUE(find_control(run.sim, "Form1", "Label2")->desc.centred);
         for (const char* covered : {"Command4", "Frame1", "Command2", "Command3", "Command1"}) {
             EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form1", covered))) << covered;
         }
@@ -124,8 +124,8 @@ TEST_F(Windows, TrayHostIsLoadedHiddenAndBorderless) {
         const Sim::Window* w = run.sim.find_window("frmTrayIcon");
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->visible);
-        EXPECT_EQ(w->spec.border, WindowBorder::none);
-        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_EQ(w->desc.border, WindowBorder::none);
+        EXPECT_FALSE(w->desc.in_taskbar);
         EXPECT_EQ(w->icon, IconId::host);
         EXPECT_EQ(w->caption, "");
         EXPECT_EQ(w->bounds.left, 420);
@@ -155,11 +155,11 @@ TEST_F(Windows, SetupDialogAsLaidOut) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(run.sim.modal_name(), "Form2");
         EXPECT_EQ(w->caption, "Setup");
-        EXPECT_EQ(w->spec.border, WindowBorder::fixed_dialog);
-        EXPECT_TRUE(w->spec.close_box);
-        EXPECT_FALSE(w->spec.minimize_box);
-        EXPECT_FALSE(w->spec.maximize_box);
-        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_EQ(w->desc.border, WindowBorder::fixed_dialog);
+        EXPECT_TRUE(w->desc.close_box);
+        EXPECT_FALSE(w->desc.minimize_box);
+        EXPECT_FALSE(w->desc.maximize_box);
+        EXPECT_FALSE(w->desc.in_taskbar);
         EXPECT_EQ(w->icon, IconId::setup);
         EXPECT_EQ(w->bounds.left, 5767.5);
         EXPECT_EQ(w->bounds.top, 5227.5);
@@ -184,7 +184,7 @@ TEST_F(Windows, SetupDialogAsLaidOut) {
                                                          {"Command1", 2}, {"Frame1", 3},
                                                          {"Check1", 4},   {"Check2", 5}};
         for (const auto& [name, index] : tab_order) {
-            EXPECT_EQ(find_control(run.sim, "Form2", name)->spec.tab_index, index) << name;
+            EXPECT_EQ(find_control(run.sim, "Form2", name)->desc.tab_index, index) << name;
         }
         EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form2", "Command2")));
         EXPECT_EQ(find_control(run.sim, "Form2", "Check1")->value, 0);
@@ -203,10 +203,10 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(run.sim.modal_name(), "Form3");
         EXPECT_EQ(w->caption, "About Tarnlow");
-        EXPECT_FALSE(w->spec.close_box);
-        EXPECT_FALSE(w->spec.minimize_box);
-        EXPECT_FALSE(w->spec.maximize_box);
-        EXPECT_FALSE(w->spec.in_taskbar);
+        EXPECT_FALSE(w->desc.close_box);
+        EXPECT_FALSE(w->desc.minimize_box);
+        EXPECT_FALSE(w->desc.maximize_box);
+        EXPECT_FALSE(w->desc.in_taskbar);
         EXPECT_EQ(w->icon, IconId::host);
         EXPECT_EQ(w->bounds.left, 5505);
         EXPECT_EQ(w->bounds.top, 3937.5);
@@ -242,8 +242,8 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
                 {"List1", ControlKind::list_box, "Frame2", {120, 240, 4095, 1425}, ""},
                 {"Command1", ControlKind::button, "", {3120, 3360, 1095, 255}, "Okay"},
             });
-        EXPECT_EQ(find_control(run.sim, "Form3", "Image1")->spec.picture, IconId::program);
-        EXPECT_EQ(find_control(run.sim, "Form3", "Command2")->spec.tab_index, 0);
+        EXPECT_EQ(find_control(run.sim, "Form3", "Image1")->desc.picture, IconId::program);
+        EXPECT_EQ(find_control(run.sim, "Form3", "Command2")->desc.tab_index, 0);
         EXPECT_FALSE(run.sim.shows_surface(control_id(run.sim, "Form3", "Command2")));
         const Sim::Control* list = find_control(run.sim, "Form3", "List1");
         ASSERT_EQ(list->lines.size(), 22u);
