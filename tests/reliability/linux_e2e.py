@@ -28,6 +28,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xtest import Failure, Skip, need, poll, start_xvfb, trayer_command, trayer_panel  # noqa: E402
+
 SKIP = 77
 START_TIMEOUT = 20
 EXIT_TIMEOUT = 10
@@ -36,33 +39,8 @@ STALE_RECORDS = b" 100000 \r\n-1 \r\n"
 CAPTION = re.compile(r"^ \d+(\.\d)? Mb$")
 
 
-class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
-    pass
-
-
 def say(text):
     print(text, flush=True)
-
-
-def poll(what, probe, timeout, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-def need(*tools):
-    for tool in tools:
-        if shutil.which(tool) is None:
-            raise Skip(f"{tool} is not installed")
 
 
 def write_settings(directory, state=b" 0 ", tray=b" 0 ", ticker=b" 0 "):
@@ -114,21 +92,12 @@ class Display:
         need("Xvfb", "trayer", "xwininfo", "xdotool")
         self.processes = []
         self.trayer = None
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                                pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        xvfb, display = start_xvfb()
         self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "TMUX")}
         # No session bus: the tray icon is the plain X one that trayer hosts.
-        self.env.update({"DISPLAY": f":{number}", "QT_QPA_PLATFORM": "xcb"})
+        self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
         self.runtime_dir = None
         if "XDG_RUNTIME_DIR" not in self.env:
             self.runtime_dir = tempfile.mkdtemp(prefix="tarnlow-xdg-")  # mode 0700, as Qt wants
@@ -138,10 +107,8 @@ class Display:
         return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
 
     def start_trayer(self):
-        self.trayer = subprocess.Popen(
-            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-             "200", "--height", "24"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+        self.trayer = subprocess.Popen(trayer_command(), env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
         self.processes.append(self.trayer)
         poll("trayer's panel", self.tray_panel, START_TIMEOUT)
 
@@ -151,10 +118,7 @@ class Display:
         poll("trayer's panel to go", lambda: self.tray_panel() is None, EXIT_TIMEOUT)
 
     def tray_panel(self):
-        for window in self.run(["xdotool", "search", "--class", "trayer"]).stdout.split():
-            if self.run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
-                return window
-        return None
+        return trayer_panel(self.run)
 
     def tray_icons(self, name="tarnlow"):
         """Icons docked in trayer's panel whose window is called `name`."""

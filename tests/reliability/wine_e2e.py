@@ -15,124 +15,31 @@ programs are not built or Wine, Xvfb, openbox or trayer is missing.
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "win32"))
+from wine_desktop import START_TIMEOUT, STEP_TIMEOUT, Desktop  # noqa: E402
+from xtest import Failure, Skip, need, poll as poll_within  # noqa: E402
+
 SKIP = 77
-START_TIMEOUT = 60  # a fresh Wine prefix on a busy machine
-STEP_TIMEOUT = 15
 ICON_TIMEOUT = 2.0
 TRAY_HOST_CLASS = "TarnlowfrmTrayIcon"
 MAIN_TITLE = r"^ [0-9.]+ Mb$"
-ICON_LINE = re.compile(r"^\s*(0x[0-9a-f]+) .*\"explorer\.exe\".*?\s(\d+)x(\d+)[+-]")
 STALE_RECORDS = b" 100000 \r\n-1 \r\n"
 RESTARTS = 5
-
-
-class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
-    pass
 
 
 def say(text):
     print(text, flush=True)
 
 
-def poll(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-class Desktop:
-    def __init__(self, work):
-        for tool in ("Xvfb", "openbox", "trayer", "wine", "wineboot", "wineserver", "xdotool",
-                     "xwininfo"):
-            if shutil.which(tool) is None:
-                raise Skip(f"{tool} is not installed")
-        self.processes = []
-        self.trayer = None
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                                pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
-        self.env.update({"DISPLAY": f":{number}", "WINEPREFIX": os.path.join(work, "prefix"),
-                         "WINEARCH": "win32", "WINEDEBUG": "-all",
-                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
-        self.start(["openbox"])
-        self.start_trayer()
-        subprocess.run(["wineboot", "-i"], env=self.env, timeout=120, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def start(self, command, **options):
-        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, **options)
-        self.processes.append(process)
-        return process
-
-    def start_trayer(self):
-        self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                  "pixel", "--width", "200", "--height", "24"])
-        poll("trayer's panel", self.tray_panel, START_TIMEOUT)
-
-    def stop_trayer(self):
-        self.trayer.terminate()
-        self.trayer.wait(timeout=10)
-        poll("trayer's panel to go", lambda: self.tray_panel() is None)
-
-    def run(self, command, timeout=30):
-        return subprocess.run(command, env=self.env, timeout=timeout, capture_output=True,
-                              text=True)
-
-    def windows(self, title_pattern):
-        result = self.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern])
-        return result.stdout.split()
-
-    def tray_panel(self):
-        for window in self.run(["xdotool", "search", "--class", "trayer"]).stdout.split():
-            if self.run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
-                return window
-        return None
-
-    def tray_icons(self):
-        """Wine's icons docked in trayer's panel (window ids)."""
-        panel = self.tray_panel()
-        if panel is None:
-            return []
-        tree = self.run(["xwininfo", "-tree", "-id", panel]).stdout
-        return [m.group(1) for m in map(ICON_LINE.match, tree.splitlines())
-                if m and int(m.group(2)) > 1 and int(m.group(3)) > 1]
-
-    def close(self):
-        self.run(["wineserver", "-k"])
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+def poll(what, probe, timeout=STEP_TIMEOUT):
+    return poll_within(what, probe, timeout)
 
 
 def write_settings(directory, state, tray):
@@ -190,7 +97,7 @@ def tray_restart(desktop, exe, meminfo, work):
     icons = poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)
     shell_times, host_times = [], []
     for _ in range(RESTARTS):
-        old = set(icons)
+        old = {icon[0] for icon in icons}  # window ids
         result = desktop.run(["wine", meminfo, "restart-shell", TRAY_HOST_CLASS])
         # The helper has removed the icon and broadcast "TaskbarCreated" by the time it ends.
         broadcast = time.monotonic()
@@ -198,7 +105,7 @@ def tray_restart(desktop, exe, meminfo, work):
             raise Failure(f"restart-shell failed: {result.stderr}")
         try:
             icons = poll("the icon to come back after TaskbarCreated",
-                         lambda: [i for i in desktop.tray_icons() if i not in old], ICON_TIMEOUT)
+                         lambda: [i for i in desktop.tray_icons() if i[0] not in old], ICON_TIMEOUT)
         except Failure:
             raise Failure(f"after {len(shell_times)} shell restarts, the icon did not come "
                           f"back within {ICON_TIMEOUT} s of the broadcast") from None
@@ -239,7 +146,9 @@ def main():
         for path, what in ((exe, "tarnlow.exe"), (meminfo, "meminfo.exe")):
             if not path or not os.path.isfile(path):
                 raise Skip(f"{what} is not built (configure with TARNLOW_WIN32_DIR)")
+        need("Xvfb", "openbox", "trayer", "wine", "wineboot", "wineserver", "xdotool", "xwininfo")
         desktop = Desktop(work)
+        desktop.open()
         CASES[case](desktop, os.path.abspath(exe), os.path.abspath(meminfo), work)
         return 0
     except Skip as reason:

@@ -7,18 +7,18 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xtest import Failure, start_xvfb, trayer_command  # noqa: E402,F401 (tests take Failure from here)
 
 TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xwininfo", "xprop", "import"]
 
 
 def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, what):
@@ -62,24 +62,8 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix="tarnlow-desktop-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-dpi", "96"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
+        xvfb, self.display = start_xvfb("-dpi", "96")
         self.processes.append(xvfb)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise Failure("Xvfb did not start")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
@@ -91,9 +75,7 @@ class Desktop:
                  lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root",
                                                                       "_NET_SUPPORTING_WM_CHECK"))
         if with_tray:
-            self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                        "--width", "120", "--heighttype", "pixel", "--height", "24",
-                        "--SetDockType", "true"])
+            self.start(trayer_command(width=120) + ["--SetDockType", "true"])
             self.panel = wait_for("the XEmbed tray (trayer) runs",
                                   lambda: self.window_by_name("^panel$"))
 

@@ -1,0 +1,75 @@
+"""What the tests that start real programs share: their failure and skip signals, bounded
+polling, a private Xvfb, and trayer (an XEmbed tray) on it."""
+
+import os
+import select
+import shutil
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    """A tool or program the test needs is not there: the test is skipped, not failed."""
+
+
+def poll(what, probe, timeout, interval=0.05):
+    """Calls probe until it returns something true, which it returns; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def need(*tools):
+    for tool in tools:
+        if shutil.which(tool) is None:
+            raise Skip(f"{tool} is not installed")
+
+
+def start_xvfb(*options, timeout=15):
+    """An Xvfb of 1024 x 768 on a free display, reachable only locally: the process and its
+    display name (":N")."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset", *options],
+        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            ready = remaining > 0 and select.select([read_fd], [], [], remaining)[0]
+            chunk = os.read(read_fd, 16) if ready else b""
+            if not chunk:
+                xvfb.kill()
+                xvfb.wait()
+                raise Failure("Xvfb did not start")
+            number += chunk
+    finally:
+        os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
+def trayer_command(width=200, height=24):
+    """trayer as a panel at the top right of the screen."""
+    return ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+            str(width), "--heighttype", "pixel", "--height", str(height)]
+
+
+def trayer_panel(run):
+    """trayer's panel window on the display `run` (a function running a command there and
+    returning its completed process), or None."""
+    for window in run(["xdotool", "search", "--class", "trayer"]).stdout.split():
+        if run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
+            return window
+    return None
