@@ -199,7 +199,11 @@ void QtPlatform::destroy_window(WindowId id) {
 void QtPlatform::set_window_caption(WindowId id, std::string_view caption) {
     if (Window* window = find_window(id)) {
         // Qt sends a title to the window system only when it differs from the one shown.
-        window->widget().setWindowTitle(to_qstring(caption));
+        const QString title = to_qstring(caption);
+        if (title != window->widget().windowTitle()) {
+            window->widget().setWindowTitle(title);
+            xlib_requests_.title_changed();
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/qt/timer.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/window.h"
+#include "platform/qt/xlib_requests.h"
 
 namespace tarnlow::qt {
 
@@ -123,6 +124,7 @@ class QtPlatform final : public platform::Platform {
     std::array<QIcon, 3> icons_;
     Timers timers_;
     Tray tray_;
+    XlibRequests xlib_requests_;
     std::uint32_t next_window_ = 1;
     std::uint32_t next_control_ = 1;
 };

@@ -1,0 +1,22 @@
+#include "platform/qt/xlib_requests.h"
+
+#include <QGuiApplication>
+
+// Last: Xlib defines macros (Status, None, Bool) that Qt's headers do not expect.
+#include <X11/Xlib.h>
+
+namespace tarnlow::qt {
+
+void XlibRequests::title_changed() {
+    if (++changes_ < changes_per_round_trip) {
+        return;
+    }
+    changes_ = 0;
+    // Only Qt's X11 platform has an Xlib display; on Wayland there is nothing to trim.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && x11->display() != nullptr) {
+        XSync(x11->display(), False);
+    }
+}
+
+}  // namespace tarnlow::qt
