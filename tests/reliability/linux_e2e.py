@@ -21,6 +21,7 @@ missing file) skips with exit code 77.
 
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -29,6 +30,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "tty"))
+from tmux_session import TmuxSession  # noqa: E402
 from xtest import Failure, Skip, need, poll, start_xvfb, trayer_command, trayer_panel  # noqa: E402
 
 SKIP = 77
@@ -211,34 +214,14 @@ def zombie(pid):
         return True
 
 
-class Tmux:
-    def __init__(self):
-        need("tmux")
-        self.socket = f"tarnlow-reliability-{os.getpid()}"
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, *args],
-                              capture_output=True, text=True, timeout=20)
-
-    def start(self, program, directory, status_file):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX")}
-        env.update({"LANG": "C.UTF-8", "TERM": "xterm-256color"})
-        # A shell runs the program and writes down how it ended (128 + N: killed by signal N).
-        line = f'"$0"; echo $? > {status_file}'
-        subprocess.run(["tmux", "-f", "/dev/null", "-u", "-L", self.socket, "new-session", "-d",
-                        "-s", "rel", "-x", "100", "-y", "30", "-c", directory, "sh", "-c", line,
-                        program], env=env, check=True, timeout=20)
-        shell = int(self.pane("pane_pid"))
-        return poll("the program under the pane's shell", lambda: child_of(shell), START_TIMEOUT)
-
-    def pane(self, variable):
-        return self.tmux("display-message", "-p", "-t", "rel", "#{" + variable + "}").stdout.strip()
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "rel").stdout
-
-    def close(self):
-        self.tmux("kill-server")
+def start_in_tmux(program, directory, status_file):
+    """The program in a new tmux pane, under a shell that writes down how it ended (128 + N:
+    killed by signal N): the session and the program's process id."""
+    need("tmux")
+    tmux = TmuxSession(f"reliability-{os.getpid()}", columns=100, lines=30)
+    tmux.start(f"{shlex.quote(program)}; echo $? > {shlex.quote(status_file)}", directory)
+    shell = int(tmux.pane("pane_pid"))
+    return tmux, poll("the program under the pane's shell", lambda: child_of(shell), START_TIMEOUT)
 
 
 def signals_tty(program):
@@ -246,12 +229,11 @@ def signals_tty(program):
     for number in SIGNALS:
         with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
             write_settings(directory)
-            tmux = Tmux()
+            status_file = os.path.join(directory, "exit-status")
+            tmux, pid = start_in_tmux(program, directory, status_file)
             try:
-                status_file = os.path.join(directory, "exit-status")
-                pid = tmux.start(program, directory, status_file)
                 poll("the window's first figure",
-                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.screen()), START_TIMEOUT)
+                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
                 os.kill(pid, number)
                 poll(f"the terminal program to end after {number.name}",
                      lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
@@ -270,11 +252,10 @@ def signals_tty(program):
     # no terminal left to draw on.
     with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
         write_settings(directory)
-        tmux = Tmux()
+        tmux, pid = start_in_tmux(program, directory, os.path.join(directory, "exit-status"))
         try:
-            pid = tmux.start(program, directory, os.path.join(directory, "exit-status"))
             poll("the window's first figure",
-                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.screen()), START_TIMEOUT)
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
             tmux.close()
             poll("the terminal program to end with its terminal",
                  lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)

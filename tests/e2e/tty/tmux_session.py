@@ -3,11 +3,11 @@
 import os
 import shutil
 import subprocess
+import sys
 import time
 
-
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xtest import Failure  # noqa: E402,F401 (the tests take Failure from here)
 
 
 class TmuxSession:
