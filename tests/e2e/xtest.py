@@ -73,3 +73,13 @@ def trayer_panel(run):
         if run(["xdotool", "getwindowname", window]).stdout.strip() == "panel":
             return window
     return None
+
+
+def swap_mb():
+    """The kernel's swap in use and in all, in Mb (what `free` shows), from /proc/meminfo."""
+    fields = {}
+    with open("/proc/meminfo") as meminfo:
+        for line in meminfo:
+            name, value = line.split(":", 1)
+            fields[name] = int(value.split()[0])
+    return (fields["SwapTotal"] - fields["SwapFree"]) / 1024, fields["SwapTotal"] / 1024

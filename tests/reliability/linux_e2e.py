@@ -32,7 +32,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "tty"))
 from tmux_session import TmuxSession  # noqa: E402
-from xtest import Failure, Skip, need, poll, start_xvfb, trayer_command, trayer_panel  # noqa: E402
+from xtest import Failure, Skip, need, poll, start_xvfb, swap_mb, trayer_command, trayer_panel  # noqa: E402
 
 SKIP = 77
 START_TIMEOUT = 20
@@ -51,15 +51,6 @@ def write_settings(directory, state=b" 0 ", tray=b" 0 ", ticker=b" 0 "):
         file.write(STALE_RECORDS + state + b"\r\n" + tray + b"\r\n" + ticker + b"\r\n")
 
 
-def swap_used_mb():
-    fields = {}
-    with open("/proc/meminfo") as meminfo:
-        for line in meminfo:
-            name, value = line.split(":", 1)
-            fields[name] = int(value.split()[0])
-    return (fields["SwapTotal"] - fields["SwapFree"]) / 1024, fields["SwapTotal"] / 1024
-
-
 def check_records(directory, state=" 0 ", tray=" 0 ", ticker=" 0 "):
     """The file holds five CR LF lines: sane records of this run, then the given state and
     options. Returns the two records."""
@@ -70,7 +61,7 @@ def check_records(directory, state=" 0 ", tray=" 0 ", ticker=" 0 "):
         raise Failure(f"tarnlow.ini is not five CR LF lines: {data!r}")
     text = [line.decode() for line in lines[:5]]
     low, high = float(text[0]), float(text[1])
-    _, total = swap_used_mb()
+    _, total = swap_mb()
     if not 0 <= low <= high <= total + 1:
         raise Failure(f"tarnlow.ini does not hold the records of this run: {data!r}")
     if text[2:] != [state, tray, ticker]:

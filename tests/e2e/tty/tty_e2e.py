@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_session import Failure, TmuxSession  # noqa: E402
+from xtest import swap_mb  # noqa: E402 (tmux_session puts its folder on the path)
 
 FIGURE = r"[ -]\d+(?:\.\d)?"
 STATUS = re.compile(rf"Minimum Size: ({FIGURE}) Mb    Maximum Size: ({FIGURE}) Mb")
@@ -24,15 +25,6 @@ TRAY = re.compile(rf"\[T\]({FIGURE}) Mb  F9:click F10:menu")
 
 def say(text):
     print("ok:", text, flush=True)
-
-
-def swap_used_mb():
-    fields = {}
-    with open("/proc/meminfo") as meminfo:
-        for line in meminfo:
-            name, value = line.split(":", 1)
-            fields[name] = int(value.split()[0])
-    return (fields["SwapTotal"] - fields["SwapFree"]) / 1024.0
 
 
 def write_settings(directory, lines):
@@ -139,7 +131,7 @@ def close_and_check(run, state, tray_option, marquee):
 
 def check_figures(run, caption):
     shown = float(caption)
-    used = swap_used_mb()
+    used, _ = swap_mb()
     if abs(shown - used) > max(2.0, used * 0.05):
         raise Failure(f"caption shows {shown} Mb but {used:.1f} Mb of swap are in use")
     (low, high), (record_low, record_high) = run.status_lines()
