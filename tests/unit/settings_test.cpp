@@ -2,7 +2,13 @@
 // unusual files through the program on the simulated platform.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -106,7 +112,7 @@ TEST_F(SettingsLoad, HostileFilesGiveTheFailurePathOrADefinedValue) {
          " 7"},
         {"a megabyte of digits after a point", "." + std::string(1'000'000, '3') + "\r\n" + rest,
          false, " .333333333333333"},
-        {"one very long line", " 3.2 " + std::string(2'000'000, 'z'), true, " 3.2"},
+        {"one very long line", " 3.2 " + std::string(1'000'000, 'z'), true, " 3.2"},
         {"a megabyte of blanks and tabs",
          std::string(500'000, ' ') + std::string(500'000, '\t') + "3\r\n" + rest, false, " 3"},
         {"only signs and points", "+-.\r\n" + rest, false, " 0"},
@@ -166,32 +172,84 @@ TEST_F(SettingsLoad, OptionsShowInTheSetupDialogRoundedHalvesToEven) {
 
 using SettingsSave = InTempDir;
 
+// Under a file-size limit (ulimit -f 0) the write fails instead of the process dying of
+// SIGXFSZ: the user is told, the old file stays whole and no temporary file is left.
 TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
     write_ini(old_file);
-    std::filesystem::create_directory("tarnlow.ini.new");  // the save cannot write beside it
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit none = previous;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     const ScenarioResult result =
         run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out,
               "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
-              "Could not create tarnlow.ini.new: Is a directory.|48\"\n"
+              "Could not write tarnlow.ini: File too large.|48\"\n"
               "ended at 500 ms\n");
     EXPECT_EQ(read_ini(), old_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
-TEST_F(SettingsSave, ASaveThatCannotReplaceADirectoryLeavesNothingBehind) {
-    std::filesystem::create_directory("tarnlow.ini");
-    const ScenarioResult result =
-        run_scenario("start\nok\nclick Form2.Command1\nclosebox Form1\nok\n");
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, "ended at 0 ms\n");
-    EXPECT_TRUE(std::filesystem::is_directory("tarnlow.ini"));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
-        names.push_back(entry.path().filename().string());
+// What is at the name decides what the start says and whether the save may replace it.
+TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* start_box;  // the box before the first-run message
+        const char* end_box;    // the box at the end, or "" when the save succeeds
+        bool kept_aside;        // the old bytes are in tarnlow.ini.unreadable
+    };
+    const std::string big(settings_size_limit + 1, '7');
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory("tarnlow.ini"); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo("tarnlow.ini", 0644), 0); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "tarnlow.ini"); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\n/dev/zero is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a file larger than the limit", [&big] { write_ini(big); },
+         "Tarnlow|tarnlow.ini is larger than a settings file can be (1048576 bytes).\\r\\nIt was "
+         "kept as tarnlow.ini.unreadable; a new tarnlow.ini will be written.|48",
+         "", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all("tarnlow.ini");
+        std::filesystem::remove("tarnlow.ini.unreadable");
+        c.make();
+        const ScenarioResult result = run_scenario(
+            "swap 112345678 100000000\nstart\nprint msgbox\nok\nprint msgbox\nok\n"
+            "click Form2.Command1\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+        EXPECT_EQ(result.exit_code, 0) << c.what << result.err;
+        const std::string end =
+            *c.end_box == 0 ? std::string() : std::string("msgbox = \"") + c.end_box + "\"\n";
+        EXPECT_EQ(result.out, std::string("msgbox = \"") + c.start_box + "\"\n" + failure_box +
+                                  end + "ended at 500 ms\n")
+            << c.what;
+        if (c.kept_aside) {
+            std::ifstream aside("tarnlow.ini.unreadable", std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), {}) == big) << c.what;
+            EXPECT_EQ(read_ini(), " 11.7 \r\n 11.7 \r\n 0 \r\n 0 \r\n 0 \r\n") << c.what;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists("tarnlow.ini.unreadable")) << c.what;
+            const auto status = std::filesystem::symlink_status("tarnlow.ini");
+            EXPECT_NE(status.type(), std::filesystem::file_type::regular) << c.what;
+        }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"tarnlow.ini"}));
 }
 
 TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
