@@ -470,6 +470,12 @@ void QtPlatform::end_program() {
     std::_Exit(0);
 }
 
+void QtPlatform::process_ending() {
+    Event event;
+    event.kind = Event::Kind::process_ending;
+    send(event);
+}
+
 void QtPlatform::end_session() {
     Event event;
     event.kind = Event::Kind::end_session;

@@ -76,6 +76,8 @@ class QtPlatform final : public platform::Platform {
 
     // The session is ending (a signal, logout): tells the logic.
     void end_session();
+    // The process ends now without its display: tells the logic, which only saves.
+    void process_ending();
 
     // For tests and the program's own wiring.
     QWidget* window_widget(platform::WindowId window) const;

@@ -260,5 +260,75 @@ TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
 
+// --- Saves during the run ------------------------------------------------------------------
+
+using PeriodicSave = InTempDir;
+
+// The sampling ticks (virtual ms) at which the file was written, over `ms` of a run whose swap
+// use in Mb at each tick comes from `mb_at`.
+std::vector<std::uint64_t> save_times(ScriptedRun& run, std::uint64_t ms,
+                                      const std::function<double(std::uint64_t)>& mb_at) {
+    std::vector<std::uint64_t> times;
+    for (std::uint64_t t = 0; t < ms; t += 500) {
+        const double mb = mb_at(t + 500);
+        run.sim.set_memory_status(
+            {1'000'000'000, 1'000'000'000 - static_cast<std::uint64_t>(mb * 1024 * 1024)});
+        run.recorder.log.clear();
+        run.sim.advance(500);
+        for (const std::string& entry : run.recorder.log) {
+            if (entry == "save tarnlow.ini") {
+                times.push_back(run.sim.now());
+            }
+        }
+    }
+    return times;
+}
+
+TEST_F(PeriodicSave, WithinAMinuteOfAChangeAtMostOnceAMinuteNeverWhileNothingChanges) {
+    write_ini(" 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        // Ten quiet minutes within the records: nothing is written.
+        EXPECT_EQ(save_times(run, 600'000, [](std::uint64_t) { return 15.0; }),
+                  std::vector<std::uint64_t>{});
+        // A new maximum after the quiet: written on the tick that saw it.
+        EXPECT_EQ(save_times(run, 1000, [](std::uint64_t) { return 25.0; }),
+                  (std::vector<std::uint64_t>{600'500}));
+        EXPECT_EQ(read_ini(), " 10 \r\n 25 \r\n 0 \r\n 0 \r\n 0 \r\n");
+        // Five minutes of a maximum that climbs on every tick: one save a minute, the first a
+        // minute after the last one.
+        std::vector<std::uint64_t> climbing = save_times(
+            run, 300'000, [](std::uint64_t t) { return 26.0 + static_cast<double>(t) / 1000.0; });
+        EXPECT_EQ(climbing,
+                  (std::vector<std::uint64_t>{660'500, 720'500, 780'500, 840'500, 900'500}));
+        // The climb stops short of a minute after the last save: the last record still gets
+        // there within the minute, and then nothing more is written.
+        EXPECT_EQ(save_times(run, 600'000, [](std::uint64_t) { return 20.0; }),
+                  (std::vector<std::uint64_t>{960'500}));
+        EXPECT_EQ(read_ini(), " 10 \r\n 326 \r\n 0 \r\n 0 \r\n 0 \r\n");
+        EXPECT_TRUE(run.sim.tray_icons().empty());
+    });
+    run.run();
+    EXPECT_FALSE(run.ended);
+}
+
+// A save that fails during the run says so once, not every minute, and is tried again each
+// minute; the save at the end says so again.
+TEST_F(PeriodicSave, AFailureIsToldOnceAndTriedEveryMinute) {
+    write_ini(" 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    const ScenarioResult result = run_scenario(
+        "swap 1000000000 900000000\nstart\nwait 60000\nprint msgbox\nok\nwait 180000\n"
+        "print msgbox\nclosebox Form1\nprint msgbox\nok\n");
+    const std::string box =
+        "Tarnlow|The settings and records could not be saved.\\r\\n"
+        "tarnlow.ini is read-only; it was not replaced.|48";
+    EXPECT_EQ(result.out, "msgbox = \"" + box + "\"\nmsgbox = \"\"\nmsgbox = \"" + box +
+                              "\"\nended at 240000 ms\n");
+    EXPECT_EQ(read_ini(), " 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+}
+
 }  // namespace
 }  // namespace tarnlow::testing
