@@ -2,9 +2,10 @@
 """Reliability of the real Linux program: the records survive the signals that end it, the tray
 icon survives its tray host, and the resident memory stays flat over a long run.
 
-    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP to the Qt program under Xvfb
-    linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, and its
-                                         terminal closed under it
+    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP, SIGQUIT to the Qt program
+                                         under Xvfb
+    linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, Ctrl-\\
+                                         typed in it, and its terminal closed under it
     linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted, again and
                                          again: the icon is back within 2 s each time
     linux_e2e.py rss-qt TARNLOW [SECONDS]
@@ -157,7 +158,7 @@ def wait_exit(process, what):
         raise Failure(f"{what} did not end within {EXIT_TIMEOUT} s") from None
 
 
-SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT)
 
 
 def signals_qt(program):
@@ -239,6 +240,23 @@ def signals_tty(program):
                 say(f"signals-tty: {number.name}: {end}, records {low:g} and {high:g} saved")
             finally:
                 tmux.close()
+    # Ctrl-\ typed in the terminal: the terminal sends the program SIGQUIT.
+    with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+        write_settings(directory)
+        status_file = os.path.join(directory, "exit-status")
+        tmux, pid = start_in_tmux(program, directory, status_file)
+        try:
+            poll("the window's first figure",
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            tmux.keys("C-\\")
+            poll("the terminal program to end after Ctrl-\\",
+                 lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
+                 EXIT_TIMEOUT)
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-tty: Ctrl-\\ typed: records {low:g} and {high:g} saved")
+        finally:
+            tmux.close()
     # The terminal itself going away: the pane is closed, the program gets its hangup and finds
     # no terminal left to draw on.
     with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
@@ -256,7 +274,7 @@ def signals_tty(program):
                 f"saved")
         finally:
             tmux.close()
-    say(f"signals-tty: tried {len(SIGNALS) + 1} ways to end it, records saved after {saved}")
+    say(f"signals-tty: tried {len(SIGNALS) + 2} ways to end it, records saved after {saved}")
 
 
 # -- the tray host going away -----------------------------------------------------------------

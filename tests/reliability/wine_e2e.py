@@ -9,6 +9,14 @@
         and "TaskbarCreated" is broadcast, by the helper MEMINFO_EXE), and the X tray host
         (trayer) is ended and started again: the icon is back within 2 s each time
 
+    wine_e2e.py display-loss TARNLOW_EXE MEMINFO_EXE
+        the Xvfb under tarnlow.exe is killed a minute into the run: Wine ends the process from
+        inside the X library, where no Windows code runs, so what survives is the save made
+        within the minute of the records changing
+    wine_e2e.py instances TARNLOW_EXE MEMINFO_EXE
+        a second tarnlow.exe in the same folder says that one runs and ends without touching
+        the file; a read-only tarnlow.ini is not replaced and the failure is told
+
 Every run starts from a settings file whose records no run can keep (minimum 100000, maximum
 -1), so sane records afterwards are the records of that run. Exit 77 (skipped) when the
 programs are not built or Wine, Xvfb, openbox or trayer is missing.
@@ -132,7 +140,76 @@ def tray_restart(desktop, exe, meminfo, work):
         f"after {min(host_times):.2f} to {max(host_times):.2f} s; records saved at the end")
 
 
-CASES = {"end-session": end_session, "tray-restart": tray_restart}
+MINUTE_TIMEOUT = 80  # the save within a minute of a change, with slack for a loaded machine
+
+
+def display_loss(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 0 ", b" 0 ")
+    ini = os.path.join(directory, "tarnlow.ini")
+    program = desktop.start(["wine", exe], cwd=directory)
+    poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE), START_TIMEOUT)
+    began = time.monotonic()
+
+    def saved():
+        try:
+            return check_records(directory, b" 0 ", b" 0 ")
+        except (Failure, OSError, ValueError):
+            return None
+
+    records = poll("the records on the disk during the run", saved, MINUTE_TIMEOUT)
+    after = time.monotonic() - began
+    xvfb = desktop.processes[0]
+    xvfb.kill()
+    xvfb.wait()
+    code = wait_exit(program)
+    low, high = check_records(directory, b" 0 ", b" 0 ")
+    say(f"display-loss: the new records were on the disk {after:.1f} s after the window showed "
+        f"its first figure; Xvfb killed: tarnlow.exe ended with exit code {code}; the file "
+        f"holds {low:g} and {high:g} (on the disk before: {records[0]:g} and {records[1]:g})")
+    if os.path.getsize(ini) == 0:
+        raise Failure("tarnlow.ini is empty after the display went")
+
+
+def instances(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 0 ", b" 0 ")
+    ini = os.path.join(directory, "tarnlow.ini")
+    first = desktop.start(["wine", exe], cwd=directory)
+    main_window = poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE),
+                       START_TIMEOUT)[0]
+    with open(ini, "rb") as file:
+        before = file.read()
+    second = desktop.start(["wine", exe], cwd=directory)
+    box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(second)
+    with open(ini, "rb") as file:
+        untouched = file.read() == before
+    if not untouched or first.poll() is not None:
+        raise Failure("the second instance touched the file or ended the first")
+    say("instances: a second tarnlow.exe in the same folder told that one runs, ended, and "
+        "left the file alone")
+    # The first one's file made read-only meanwhile (Wine shows the mode without write bits as
+    # the read-only attribute): the close does not replace it, and says so.
+    os.chmod(ini, 0o444)
+    desktop.focus(main_window)
+    desktop.keys("alt+F4")
+    box = desktop.window(r"^Tarnlow$", STEP_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(first)
+    with open(ini, "rb") as file:
+        kept = file.read() == before
+    if not kept:
+        raise Failure("the read-only tarnlow.ini was replaced")
+    say("instances: a read-only tarnlow.ini: the close told that it could not be saved, the "
+        "file is as it was")
+
+
+CASES = {"end-session": end_session, "tray-restart": tray_restart,
+         "display-loss": display_loss, "instances": instances}
 
 
 def main():
