@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_target.h"
@@ -66,9 +67,15 @@ int write_all(int fd, std::string_view contents) {
 std::string temporary_name(const std::string& base, int attempt) {
     unsigned char bytes[6] = {};
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        const auto pid = static_cast<unsigned>(::getpid());
+        // No randomness yet (early boot): the process, the attempt and the clock still make
+        // the name unlikely to be taken, and O_EXCL makes a taken one harmless.
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto seed = static_cast<unsigned long>(::getpid()) * 2654435761UL +
+                          static_cast<unsigned long>(attempt) * 40503UL +
+                          static_cast<unsigned long>(now.tv_nsec);
         for (std::size_t i = 0; i < sizeof bytes; ++i) {
-            bytes[i] = static_cast<unsigned char>((pid >> (8 * (i % 4))) + 31 * attempt + i);
+            bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
         }
     }
     char hex[sizeof bytes * 2 + 1] = {};

@@ -1,5 +1,6 @@
 #include "platform/posix/settings_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +30,30 @@ FileRead too_large(const std::string& name, std::size_t limit) {
     return {FileRead::Result::unreadable,
             {},
             name + " is larger than a settings file can be (" + std::to_string(limit) + " bytes)."};
+}
+
+// A save killed midway leaves its temporary file ("tarnlow.ini.new-" and twelve hex digits).
+// Once the file is held no save of another instance can be under way, so what is left of
+// this user's earlier saves goes; anything else (another user's file, a link) stays.
+void remove_leftovers(int directory, const std::string& base) {
+    const std::string prefix = base + ".new-";
+    DIR* listing = ::fdopendir(::dup(directory));
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 12 || !name.starts_with(prefix) ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlinkat(directory, name.c_str(), 0);
+        }
+    }
+    ::closedir(listing);
 }
 
 }  // namespace
@@ -125,6 +150,7 @@ bool FileHold::hold(const std::string& name) {
         directory_.reset();
         return !held_elsewhere;
     }
+    remove_leftovers(directory_.get(), target.error == 0 ? target.base : name);
     return true;
 }
 

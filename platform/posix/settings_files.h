@@ -18,7 +18,8 @@ platform::FileRead read_file(const std::string& name, std::size_t limit);
 platform::SetAside set_file_aside(const std::string& name, const std::string& aside);
 
 // An advisory lock (flock) on the directory that holds the settings file, taken without
-// waiting. It dies with the process, however it ends, so a crash never leaves it behind.
+// waiting. It dies with the process, however it ends, so a crash never leaves it behind. Once
+// it is held, the temporary files that killed saves left beside the file are removed.
 class FileHold {
   public:
     // False when another process holds it; true when it is now held, or when the directory
