@@ -260,6 +260,47 @@ TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
 
+// One instance per settings file: a second program on the same directory says so and ends
+// without touching the file, whatever the first one does meanwhile.
+TEST_F(SettingsSave, ASecondInstanceOnTheSameFileEndsWithoutTouchingIt) {
+    const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    write_ini(old_file);
+    ScriptedRun first;
+    first.step([&] {
+        const ScenarioResult second =
+            run_scenario("swap 1000000000 0\nstart\nprint msgbox\nwait 120000\nok\n");
+        EXPECT_EQ(second.out,
+                  "msgbox = \"Tarnlow|Tarnlow is already running with the tarnlow.ini of this "
+                  "directory.\\r\\nThis one ends and leaves the file to it.|48\"\n"
+                  "ended at 120000 ms\n");
+        EXPECT_EQ(read_ini(), old_file);
+    });
+    first.run();
+    EXPECT_FALSE(first.ended);
+}
+
+// A linked tarnlow.ini is written where the link points, by the same replace in the target's
+// directory: the link stays a link and the target keeps its mode.
+TEST_F(SettingsSave, ALinkedFileIsWrittenThroughToItsTarget) {
+    std::filesystem::create_directory("real");
+    {
+        std::ofstream file("real/records.ini", std::ios::binary);
+        file << " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    }
+    std::filesystem::permissions("real/records.ini", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_read);
+    std::filesystem::create_symlink("real/records.ini", "tarnlow.ini");
+    const ScenarioResult result =
+        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\n");
+    EXPECT_EQ(result.out, "ended at 500 ms\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("tarnlow.ini"));
+    EXPECT_EQ(read_ini(), " 3.2 \r\n 107.1 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    EXPECT_EQ(std::filesystem::status("real/records.ini").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
 // --- Saves during the run ------------------------------------------------------------------
 
 using PeriodicSave = InTempDir;
