@@ -60,9 +60,39 @@ std::string failure(const std::string& what, const std::string& name, DWORD erro
     return text;
 }
 
+// A symbolic link named `name` stands for the file it points to, which the save replaces in its
+// own folder; anything else stands for itself. Every existing file's final path is asked for,
+// not only a reparse point's: Wine shows a Unix symbolic link as a plain file, and resolves it
+// here.
+std::string link_target(const std::string& name) {
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return name;
+    }
+    FileHandle target(CreateFileA(name.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target.valid()) {
+        return name;  // a link to nothing: replaced as it stands
+    }
+    char path[MAX_PATH * 4] = {};
+    const DWORD length =
+        GetFinalPathNameByHandleA(target.get(), path, sizeof path, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof path) {
+        return name;
+    }
+    std::string final_path(path, length);
+    // "\\?\C:\..." reads as "C:\..." in messages and works the same.
+    if (final_path.starts_with("\\\\?\\") && final_path.size() > 6 && final_path[5] == ':') {
+        final_path.erase(0, 4);
+    }
+    return final_path;
+}
+
 }  // namespace
 
-std::string replace_file(const std::string& name, std::string_view contents) {
+std::string replace_file(const std::string& file_name, std::string_view contents) {
+    const std::string name = link_target(file_name);
     // The old file is replaced only when it is an ordinary file the user has not marked
     // read-only; its hidden, system and archive marks go to the new file.
     const DWORD old_attributes = GetFileAttributesA(name.c_str());
@@ -194,6 +224,40 @@ platform::SetAside set_file_aside(const std::string& name, const std::string& as
     return {{}, failure("It could not be renamed to", aside, error)};
 }
 
+namespace {
+
+// A save killed midway leaves its temporary file ("tarnlow.ini.PID-TICKS.tmp"). Once the file
+// is held no save of another instance can be under way, so plain files of that name pattern go.
+void remove_leftovers(const std::string& name) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((name + ".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const std::string folder = name.find_last_of("\\/") == std::string::npos
+                                   ? std::string()
+                                   : name.substr(0, name.find_last_of("\\/") + 1);
+    const std::string base = name.substr(folder.size());
+    do {
+        const std::string entry = found.cFileName;
+        const std::string middle =
+            entry.size() > base.size() + 5
+                ? entry.substr(base.size() + 1, entry.size() - base.size() - 5)
+                : std::string();
+        const bool pattern = !middle.empty() &&
+                             middle.find_first_not_of("0123456789-") == std::string::npos &&
+                             middle.find('-') != std::string::npos;
+        const DWORD skip =
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+        if (pattern && (found.dwFileAttributes & skip) == 0) {
+            DeleteFileA((folder + entry).c_str());
+        }
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+}
+
+}  // namespace
+
 FileHold::~FileHold() {
     if (mutex_ != nullptr) {
         CloseHandle(mutex_);
@@ -207,9 +271,10 @@ bool FileHold::hold(const std::string& name) {
     // A named mutex lives as long as a process has it open, so it goes with a process that
     // dies. Its name stands for the file's full path, letter case folded as the file system
     // folds it.
+    const std::string target = link_target(name);
     char full[MAX_PATH * 4] = {};
-    const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
-    std::string path = length > 0 && length < sizeof full ? std::string(full, length) : name;
+    const DWORD length = GetFullPathNameA(target.c_str(), sizeof full, full, nullptr);
+    std::string path = length > 0 && length < sizeof full ? std::string(full, length) : target;
     CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : path) {
@@ -230,6 +295,7 @@ bool FileHold::hold(const std::string& name) {
         return false;
     }
     mutex_ = mutex;
+    remove_leftovers(target);
     return true;
 }
 

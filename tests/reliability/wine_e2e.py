@@ -16,6 +16,9 @@
     wine_e2e.py instances TARNLOW_EXE MEMINFO_EXE
         a second tarnlow.exe in the same folder says that one runs and ends without touching
         the file; a read-only tarnlow.ini is not replaced and the failure is told
+    wine_e2e.py linked TARNLOW_EXE MEMINFO_EXE
+        tarnlow.ini is a symbolic link: the close writes the records to the file it points to
+        and the link stays
 
 Every run starts from a settings file whose records no run can keep (minimum 100000, maximum
 -1), so sane records afterwards are the records of that run. Exit 77 (skipped) when the
@@ -55,8 +58,8 @@ def write_settings(directory, state, tray):
         file.write(STALE_RECORDS + state + b"\r\n" + tray + b"\r\n 0 \r\n")
 
 
-def check_records(directory, state, tray):
-    with open(os.path.join(directory, "tarnlow.ini"), "rb") as file:
+def check_records(directory, state, tray, name="tarnlow.ini"):
+    with open(os.path.join(directory, name), "rb") as file:
         data = file.read()
     lines = data.split(b"\r\n")
     if len(lines) != 6 or lines[5] != b"":
@@ -208,8 +211,30 @@ def instances(desktop, exe, meminfo, work):
         "file is as it was")
 
 
+def linked(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    os.mkdir(os.path.join(directory, "real"))
+    real = os.path.join(directory, "real", "records.ini")
+    with open(real, "wb") as file:
+        file.write(STALE_RECORDS + b" 0 \r\n 0 \r\n 0 \r\n")
+    link = os.path.join(directory, "tarnlow.ini")
+    os.symlink("real/records.ini", link)
+    program = desktop.start(["wine", exe], cwd=directory)
+    main_window = poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE),
+                       START_TIMEOUT)[0]
+    time.sleep(1.0)  # two sampling ticks: the records hold figures
+    desktop.focus(main_window)
+    desktop.keys("alt+F4")
+    wait_exit(program)
+    low, high = check_records(os.path.join(directory, "real"), b" 0 ", b" 0 ", "records.ini")
+    if not os.path.islink(link) or sorted(os.listdir(directory)) != ["real", "tarnlow.ini"]:
+        raise Failure(f"the link was replaced: {sorted(os.listdir(directory))}")
+    say(f"linked: tarnlow.ini a link to real/records.ini: the close wrote {low:g} and {high:g} "
+        f"there, the link stays")
+
+
 CASES = {"end-session": end_session, "tray-restart": tray_restart,
-         "display-loss": display_loss, "instances": instances}
+         "display-loss": display_loss, "instances": instances, "linked": linked}
 
 
 def main():
