@@ -16,6 +16,9 @@
     wine_e2e.py instances TARNLOW_EXE MEMINFO_EXE
         a second tarnlow.exe in the same folder says that one runs and ends without touching
         the file; a read-only tarnlow.ini is not replaced and the failure is told
+    wine_e2e.py hostile TARNLOW_EXE MEMINFO_EXE
+        a pipe, a link to /dev/zero and a 2 GB sparse file as tarnlow.ini: the start is not held
+        up, the message says what is wrong, nothing is destroyed
     wine_e2e.py linked TARNLOW_EXE MEMINFO_EXE
         tarnlow.ini is a symbolic link: the close writes the records to the file it points to
         and the link stays
@@ -27,6 +30,7 @@ programs are not built or Wine, Xvfb, openbox or trayer is missing.
 
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -233,7 +237,50 @@ def linked(desktop, exe, meminfo, work):
         f"there, the link stays")
 
 
-CASES = {"end-session": end_session, "tray-restart": tray_restart,
+def hostile(desktop, exe, meminfo, work):
+    big = 2 * 1024 ** 3
+
+    def make_sparse(ini):
+        with open(ini, "wb") as file:
+            file.truncate(big)
+
+    def kept_sparse(directory):
+        aside = os.path.join(directory, "tarnlow.ini.unreadable")
+        return os.path.exists(aside) and os.path.getsize(aside) == big and \
+            not os.path.exists(os.path.join(directory, "tarnlow.ini"))
+
+    cases = [
+        ("a pipe as tarnlow.ini", os.mkfifo,
+         lambda d: stat.S_ISFIFO(os.lstat(os.path.join(d, "tarnlow.ini")).st_mode),
+         "the pipe is still there"),
+        ("a link to /dev/zero", lambda ini: os.symlink("/dev/zero", ini),
+         lambda d: os.readlink(os.path.join(d, "tarnlow.ini")) == "/dev/zero",
+         "the link is still there"),
+        ("a 2 GB sparse file", make_sparse, kept_sparse,
+         "the 2 GB file is kept as tarnlow.ini.unreadable"),
+    ]
+    for what, make, check, outcome in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        make(os.path.join(directory, "tarnlow.ini"))
+        began = time.monotonic()
+        program = desktop.start(["wine", exe], cwd=directory)
+        box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
+        shown = time.monotonic() - began
+        desktop.focus(box)
+        desktop.keys("Return")
+        desktop.window(r"^Bummer\.\.\.$", STEP_TIMEOUT)
+        # The first-run path has begun: the start was not held up. The run is killed there.
+        program.kill()
+        program.wait()
+        if not check(directory):
+            raise Failure(f"{what}: expected {outcome}; the folder holds "
+                          f"{sorted(os.listdir(directory))}")
+        say(f"hostile: {what}: the message that says what is wrong after {shown:.2f} s (Wine's "
+            f"start included), then the first-run path; {outcome}")
+    say(f"hostile: tried {len(cases)} hostile files under Wine, nothing blocked or destroyed")
+
+
+CASES = {"hostile": hostile, "end-session": end_session, "tray-restart": tray_restart,
          "display-loss": display_loss, "instances": instances, "linked": linked}
 
 
