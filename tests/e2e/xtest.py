@@ -83,3 +83,23 @@ def swap_mb():
             name, value = line.split(":", 1)
             fields[name] = int(value.split()[0])
     return (fields["SwapTotal"] - fields["SwapFree"]) / 1024, fields["SwapTotal"] / 1024
+
+
+class SwapFigures:
+    """The swap figures a real Linux program sees, chosen by the test through the swap shim
+    (tests/e2e/swap_shim, preloaded): `env` goes into the program's environment, `set(mb)`
+    changes the figure while it runs."""
+
+    def __init__(self, shim, directory, used_mb=0, total_mb=None):
+        self.shim = os.path.abspath(shim)
+        self.path = os.path.join(directory, "swap-figures")
+        self.env = {"LD_PRELOAD": self.shim, "TARNLOW_SWAP_FILE": self.path}
+        self.set(used_mb, total_mb)
+
+    def set(self, used_mb, total_mb=None):
+        """From the next sample on, the program shows `used_mb` (one decimal) as used swap."""
+        text = f"{used_mb:.1f}" if total_mb is None else f"{used_mb:.1f} {total_mb:.1f}"
+        new = self.path + ".new"
+        with open(new, "w", encoding="ascii") as figures:
+            figures.write(text + "\n")
+        os.replace(new, self.path)
