@@ -42,6 +42,9 @@ else()
     # program on a Wayland desktop would find no platform to start.
     if(TARGET tarnlow_platform_qt)
         set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
+        # The windows are laid out for Arial's widths; fontconfig gives Liberation Sans for it.
+        # Without it the desktop's sans serif is used, which still fits.
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
     endif()
     # lintian finds no error, warning or info tag in the package that tools/package makes,
     # which builds with Debian's packaging flags (dpkg-buildflags, hardening=+all). A package

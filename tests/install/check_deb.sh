@@ -39,6 +39,8 @@ has_depend 'libncursesw?6(t64)?|libtinfo6' ||
     fail "Depends lacks the ncurses runtime library: $(field Depends)"
 # Loaded at run time, so no link names it; without it a Wayland desktop has no platform.
 depends_on qt6-wayland || fail "Depends lacks the Qt Wayland platform plugin: $(field Depends)"
+[[ $(field Recommends) == fonts-liberation ]] ||
+    fail "Recommends is '$(field Recommends)', not the fonts the layout is measured with"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/tarnlow ./usr/share/applications/tarnlow.desktop \
