@@ -1,9 +1,7 @@
 #include "platform/timer_grid.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 namespace tarnlow::platform {
 
@@ -49,34 +47,33 @@ void TimerGrid::set_asleep(TimerId id, bool asleep) {
     rearm();
 }
 
-std::optional<TimerGrid::Time> TimerGrid::next_due() const {
-    std::optional<Time> due;
-    for (const auto& [id, timer] : timers_) {
-        if (!timer.asleep && !timer.running && (!due || timer.next < *due)) {
-            due = timer.next;
+std::map<TimerId, TimerGrid::Timer>::const_iterator TimerGrid::earliest() const {
+    auto earliest = timers_.end();
+    for (auto timer = timers_.begin(); timer != timers_.end(); ++timer) {
+        const Timer& candidate = timer->second;
+        if (candidate.asleep || candidate.running) {
+            continue;
+        }
+        if (earliest == timers_.end() || candidate.next < earliest->second.next ||
+            (candidate.next == earliest->second.next && candidate.order < earliest->second.order)) {
+            earliest = timer;
         }
     }
-    return due;
+    return earliest;
+}
+
+std::optional<TimerGrid::Time> TimerGrid::next_due() const {
+    const auto found = earliest();
+    return found == timers_.end() ? std::nullopt : std::optional(found->second.next);
 }
 
 void TimerGrid::run_due(const Deliver& deliver) {
     armed_.reset();  // the wake-up that led here has fired
     const Time now = clock_();
-    std::vector<std::tuple<Time, std::uint64_t, TimerId>> due;
-    for (const auto& [id, timer] : timers_) {
-        if (!timer.asleep && !timer.running && timer.next <= now) {
-            due.emplace_back(timer.next, timer.order, id);
-        }
-    }
-    std::sort(due.begin(), due.end());
-    for (const auto& [point, order, id] : due) {
-        // An earlier handler may have destroyed it, put it to sleep, or (by yielding) already
-        // delivered this point.
-        const auto found = timers_.find(id);
-        if (found != timers_.end() && !found->second.asleep && !found->second.running &&
-            found->second.next == point) {
-            deliver_tick(id, deliver);
-        }
+    // A delivered timer's next point lies past `now`, as does that of one created or woken
+    // meanwhile: each timer is delivered once at most.
+    for (auto due = earliest(); due != timers_.end() && due->second.next <= now; due = earliest()) {
+        deliver_tick(due->first, deliver);
     }
     rearm();
 }

@@ -66,6 +66,8 @@ class TimerGrid {
         bool running = false;
     };
 
+    // The awake timer, its handler not running, due first (the first created on a tie).
+    std::map<TimerId, Timer>::const_iterator earliest() const;
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
     void deliver_tick(TimerId id, const Deliver& deliver);
