@@ -39,6 +39,9 @@ class TimerGrid {
     static constexpr int shortest_interval_ms = 10;
 
     explicit TimerGrid(Clock clock, Arm arm = {});
+    // Its clock and wake-up belong to the platform that made it.
+    TimerGrid(const TimerGrid&) = delete;
+    TimerGrid& operator=(const TimerGrid&) = delete;
 
     // `id` is the platform's choice and unique among its timers.
     void create(TimerId id, WindowId owner, int interval_ms);
