@@ -25,7 +25,7 @@ constexpr int caption_gap = 2;
 constexpr int button_padding = 4;
 // Rounding room: at a scale factor Qt draws the text with hinting of its own, a pixel or so
 // wider than measured here.
-constexpr int text_slack = 2;
+constexpr int text_slack = 4;
 
 }  // namespace
 
