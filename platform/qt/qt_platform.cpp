@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -227,11 +228,26 @@ void QtPlatform::set_window_visible(WindowId id, bool visible) {
     if (window == nullptr) {
         return;
     }
-    if (visible) {
-        show_window(*window);
-    } else {
+    window->show_pending = false;
+    if (!visible) {
         window->widget().hide();
+        return;
     }
+    const platform::WindowSpec& desc = window->desc();
+    if (desc.in_taskbar || desc.border == platform::WindowBorder::none) {
+        show_window(*window);
+        return;
+    }
+    // A dialog is shown when the event loop next runs: the logic shows a form and then waits
+    // on it modally, and a window that is to be modal must reach the window manager as one
+    // (transient for its owner, modal state set) from its first mapping.
+    window->show_pending = true;
+    QTimer::singleShot(0, &window->widget(), [this, id] {
+        if (Window* later = find_window(id); later != nullptr && later->show_pending) {
+            later->show_pending = false;
+            show_window(*later);
+        }
+    });
 }
 
 void QtPlatform::set_window_state(WindowId id, platform::WindowState state) {
@@ -330,12 +346,18 @@ void QtPlatform::run_modal(WindowId id) {
     // platform puts its own hidden leader window in WM_TRANSIENT_FOR when the widget is shown,
     // and the owner is then neither blocked nor below the dialog. A dialog widget whose parent
     // is the owner is transient for it and blocks it.
-    if (!widget.isVisible()) {
-        if (QWidget* owner = modal_owner(); owner != nullptr && owner != &widget) {
-            if (widget.parentWidget() != owner) {
-                widget.setParent(owner, widget.windowFlags());
-                window->fit_to_controls();
-            }
+    QWidget* owner = modal_owner();
+    if (owner == &widget) {
+        owner = nullptr;
+    }
+    window->show_pending = false;
+    if (widget.windowModality() != Qt::WindowModal ||
+        (owner != nullptr && widget.parentWidget() != owner)) {
+        // A window already shown is shown again, as a modal one.
+        widget.hide();
+        if (owner != nullptr && widget.parentWidget() != owner) {
+            widget.setParent(owner, widget.windowFlags());
+            window->fit_to_controls();
         }
         widget.setWindowModality(Qt::WindowModal);
     }

@@ -94,6 +94,9 @@ class Window {
 
     // Something of the window changed since it was last painted.
     bool dirty = false;
+    // Shown by the logic, to appear when the event loop next runs (dialogs; see
+    // QtPlatform::set_window_visible).
+    bool show_pending = false;
 
     // Deletes the widget at once rather than when the event loop next runs.
     void delete_widget_now();

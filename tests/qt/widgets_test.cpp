@@ -103,6 +103,8 @@ TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
 
         // ...and inside the real one, which the offscreen platform draws 2 pixels wide.
         platform.set_window_visible(window, true);
+        // A dialog appears when the event loop next runs.
+        ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
         const QMargins frame = widget->windowHandle()->frameMargins();
         const QSize expected = designed.size().expandedTo(extent.grownBy(frame));
@@ -253,6 +255,7 @@ TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
 
     platform.set_window_visible(window, true);
     QWidget* widget = platform.window_widget(window);
+    ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
     QWidget* hidden_button = platform.control_widget(hidden);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
