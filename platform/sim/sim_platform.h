@@ -122,6 +122,7 @@ class SimPlatform final : public platform::Platform {
     // User actions: each returns false, changing nothing, when the user could not do it now.
     bool click(const std::string& window, const std::string& control);
     bool press_close_box(const std::string& window);
+    bool press_function_key(const std::string& window, int number);
     bool minimize(const std::string& window);
     bool restore(const std::string& window);
     bool tray_notify(int code);
