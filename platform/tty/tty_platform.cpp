@@ -182,7 +182,9 @@ double TtyPlatform::text_width(platform::ControlKind kind, std::string_view text
 // -- Timers ---------------------------------------------------------------------------------
 
 TimerId TtyPlatform::create_timer(WindowId owner, int interval_ms) {
-    return timers_.create(owner, interval_ms, monotonic_now());
+    const TimerId id{++last_timer_id_};
+    timers_.create(id, owner, interval_ms);
+    return id;
 }
 
 void TtyPlatform::destroy_timer(TimerId timer) {
@@ -190,7 +192,7 @@ void TtyPlatform::destroy_timer(TimerId timer) {
 }
 
 void TtyPlatform::set_timer_asleep(TimerId timer, bool asleep) {
-    timers_.set_asleep(timer, asleep, monotonic_now());
+    timers_.set_asleep(timer, asleep);
 }
 
 // -- System ---------------------------------------------------------------------------------

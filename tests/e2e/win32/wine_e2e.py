@@ -206,8 +206,9 @@ def pixels(twips):
 def window_layout(desktop, exe, meminfo, directory):
     """Each window keeps the program's outer size, except that a dialog whose client area
     would cut off its controls inside this system's caption and frame grows just enough to
-    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown."""
-    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 0 ", " 0 "])
+    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown.
+    Then the program still works as usual: the caption's figure, the tray, the file saved."""
+    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 1 ", " 0 "])
     program = Program(desktop, exe, directory)
     main = program.main_window(START_TIMEOUT)
 
@@ -242,8 +243,17 @@ def window_layout(desktop, exe, meminfo, directory):
         click_centre(desktop, native_rect(desktop, meminfo, window_class, closer))
         poll(f"{title} to close", lambda: not desktop.windows(rf"^{re.escape(title)}$"))
 
+    check_caption_agrees(desktop, program, meminfo)
+    minimize_to_tray_and_back(desktop, program)
+
     desktop.run(["wmctrl", "-i", "-c", hex(program.main_window())])
     program.wait_exit()
+    lines = settings_lines(program.settings())
+    if lines[2:] != [" 0 ", " 1 ", " 0 "]:
+        raise Failure(f"state and options not saved as set: {lines}")
+    low, high = float(lines[0]), float(lines[1])
+    if not 0 <= low <= high < 100000:
+        raise Failure(f"records not saved from the run: {lines}")
 
 
 TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,
