@@ -96,8 +96,10 @@ TEST_F(TimerTest, PointsMissedWhileTheThreadWasBusyAreSkipped) {
     QThread::msleep(110);
     const std::int64_t busy_until = clock.nsecsElapsed();
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
-    EXPECT_GT(ticks[1] / interval, busy_until / interval) << "a missed point came late";
-    EXPECT_GE(ticks[1] - ticks[0], interval / 2) << "two ticks in a burst";
+    // One tick for all the points that passed, then the grid's next point: a burst of the
+    // missed ones would put the second tick on the same point as the first.
+    EXPECT_GE(ticks[0], busy_until);
+    EXPECT_GT(ticks[1] / interval, ticks[0] / interval) << "missed points came late, in a burst";
 }
 
 TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
