@@ -43,7 +43,6 @@ class SimPlatform final : public platform::Platform {
         platform::WindowState state = platform::WindowState::normal;
         platform::IconId icon = platform::IconId::program;
         std::vector<platform::ControlId> controls;  // back to front
-        int repaints = 0;
     };
     struct Control {
         platform::ControlSpec desc;

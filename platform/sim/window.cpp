@@ -88,11 +88,8 @@ void SimPlatform::set_window_icon(WindowId id, platform::IconId icon) {
     }
 }
 
-void SimPlatform::repaint(WindowId id, platform::ControlId) {
-    if (Window* window = live_window(id)) {
-        ++window->repaints;
-    }
-}
+// Nothing is drawn here: the tests read the controls' state, never pixels.
+void SimPlatform::repaint(WindowId, platform::ControlId) {}
 
 std::uint32_t SimPlatform::native_window_handle(WindowId id) {
     // Handles that look like the system's and never collide with the program's own ids.

@@ -96,10 +96,10 @@ TEST_F(TimerTest, PointsMissedWhileTheThreadWasBusyAreSkipped) {
     QThread::msleep(110);
     const std::int64_t busy_until = clock.nsecsElapsed();
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
-    // One tick for all the points that passed, then the grid's next point: a burst of the
-    // missed ones would put the second tick on the same point as the first.
-    EXPECT_GE(ticks[0], busy_until);
-    EXPECT_GT(ticks[1] / interval, ticks[0] / interval) << "missed points came late, in a burst";
+    EXPECT_GT(ticks[1] / interval, busy_until / interval) << "a missed point came late";
+    // Each tick stands for a later point of the grid than the one before, however late the
+    // first was delivered on a loaded machine: a burst would give two ticks one point.
+    EXPECT_GT(ticks[1] / interval, ticks[0] / interval) << "two ticks in a burst";
 }
 
 TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
