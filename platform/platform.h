@@ -79,7 +79,10 @@ struct ControlSpec {
     std::string caption;                 // frames: empty means no caption drawn
     bool centred = false;                // labels: centre the text
     int tab_index = -1;                  // focus order among the window's tab stops; -1: none
-    IconId picture = IconId::program;    // pictures: what they show
+    // Whether the user can move the keyboard focus to it now: a tab stop the user can see.
+    // Decided by the form runtime; a control that does not take the focus never holds it.
+    bool takes_focus = false;
+    IconId picture = IconId::program;  // pictures: what they show
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +145,8 @@ struct Event {
         end_session,     // the session is ending or the process was asked to stop
         process_ending,  // the process ends now without its windows (its display is gone):
                          // only what must be kept is saved, nothing is shown
+        function_key,    // window, value: the user pressed the function key F<value> (1 ... 12)
+                         // in the window, one the platform does not use for itself
     };
     Kind kind = Kind::click;
     WindowId window = WindowId::none;
@@ -198,6 +203,13 @@ class Platform {
     virtual void set_control_bounds(ControlId control, const Rect& bounds) = 0;
     virtual void set_check_value(ControlId control, int value) = 0;
     virtual void append_list_line(ControlId control, std::string_view line) = 0;
+    // Whether the control takes the keyboard focus from now on (see ControlSpec::takes_focus).
+    // A control holding the focus when it stops taking it loses it to its window.
+    virtual void set_control_takes_focus(ControlId control, bool takes_focus) = 0;
+    // How wide, in twips, a control of `kind` must be to show `text` whole on one line in the
+    // platform's own dialog font: the text and the control's own parts (a check box's box, a
+    // frame's caption inset, a button's edges).
+    virtual double text_width(ControlKind kind, std::string_view text) = 0;
 
     // -- Timers --------------------------------------------------------------------------------
     // A timer created at time S ticks at S + I, S + 2I, ... on the window thread. A tick that

@@ -56,6 +56,8 @@ class Form1 final : public Form, public TrayIconOwner {
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;
+    // F2 slides the panel out, or back when it is out: the keyboard's way to the buttons.
+    void on_function_key(int number) override;
 
     // The process ends now without its windows (the display is gone): saves the settings and
     // touches nothing else.

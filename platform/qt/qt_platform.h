@@ -51,6 +51,8 @@ class QtPlatform final : public platform::Platform {
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -113,7 +115,7 @@ class QtPlatform final : public platform::Platform {
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
     // The window a modal window or message box belongs to: the innermost modal window shown,
-    // else the first visible window in the taskbar; none if nothing is shown.
+    // else the window in the taskbar, shown or hidden; none before it exists.
     QWidget* modal_owner() const;
     void tray_callback(std::uint32_t native_window, std::uint32_t message, int code);
     const QIcon& icon(platform::IconId icon);

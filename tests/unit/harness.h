@@ -156,6 +156,12 @@ class RecordingPlatform final : public platform::Platform {
     void append_list_line(platform::ControlId control, std::string_view line) override {
         sim_.append_list_line(control, line);
     }
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override {
+        sim_.set_control_takes_focus(control, takes_focus);
+    }
+    double text_width(platform::ControlKind kind, std::string_view text) override {
+        return sim_.text_width(kind, text);
+    }
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override {
         return sim_.create_timer(owner, interval_ms);
     }
