@@ -77,6 +77,11 @@ void Application::on_event(const Event& event) {
                 form1_->unload();
             }
             return;
+        case Event::Kind::process_ending:
+            if (form1_->loaded()) {
+                form1_->save_before_ending();
+            }
+            return;
         case Event::Kind::click:
         case Event::Kind::check_changed:
             if (const auto found = controls_.find(event.control); found != controls_.end()) {

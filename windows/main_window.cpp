@@ -125,6 +125,7 @@ void Form1::Timer1_Timer() {
     update_records(figures);
     Label1.set_caption(texts_.run_line(figures.minSize, figures.maxSize));
     Label2.set_caption(texts_.record_line(figures.absminSize, figures.absmaxSize));
+    save_settings_when_due();
 }
 
 void Form1::Timer2_Timer() {

@@ -513,6 +513,12 @@ void QtPlatform::end_program() {
     std::_Exit(0);
 }
 
+void QtPlatform::process_ending() {
+    Event event;
+    event.kind = Event::Kind::process_ending;
+    send(event);
+}
+
 void QtPlatform::end_session() {
     Event event;
     event.kind = Event::Kind::end_session;
@@ -573,6 +579,18 @@ void QtPlatform::tray_callback(std::uint32_t native_window, std::uint32_t /*mess
 
 std::string QtPlatform::replace_file(const std::string& name, std::string_view contents) {
     return posix::replace_file(name, contents);
+}
+
+platform::FileRead QtPlatform::read_file(const std::string& name, std::size_t limit) {
+    return posix::read_file(name, limit);
+}
+
+platform::SetAside QtPlatform::set_file_aside(const std::string& name, const std::string& aside) {
+    return posix::set_file_aside(name, aside);
+}
+
+bool QtPlatform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 }  // namespace tarnlow::qt

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/settings_files.h"
 #include "platform/qt/timer.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/window.h"
@@ -71,9 +72,14 @@ class QtPlatform final : public platform::Platform {
     bool has_notification_area() override;
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
     // The session is ending (a signal, logout): tells the logic.
     void end_session();
+    // The process ends now without its display: tells the logic, which only saves.
+    void process_ending();
 
     // For tests and the program's own wiring.
     QWidget* window_widget(platform::WindowId window) const;
@@ -115,6 +121,7 @@ class QtPlatform final : public platform::Platform {
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;
+    posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Units units_;
     QMargins assumed_frame_;
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/settings_files.h"
 #include "platform/shell_icons.h"
 #include "platform/timer_grid.h"
 
@@ -108,6 +109,9 @@ class SimPlatform final : public platform::Platform {
                            const platform::ShellRecord& record) override;
     bool has_notification_area() override { return notification_area_; }
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
     // --- What the scenario does -----------------------------------------------------------------
     void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
@@ -164,6 +168,7 @@ class SimPlatform final : public platform::Platform {
     platform::Rect absolute_bounds(const Control& control) const;
 
     platform::EventSink* sink_ = nullptr;
+    posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;

@@ -214,6 +214,18 @@ std::string TtyPlatform::replace_file(const std::string& name, std::string_view 
     return posix::replace_file(name, contents);
 }
 
+platform::FileRead TtyPlatform::read_file(const std::string& name, std::size_t limit) {
+    return posix::read_file(name, limit);
+}
+
+platform::SetAside TtyPlatform::set_file_aside(const std::string& name, const std::string& aside) {
+    return posix::set_file_aside(name, aside);
+}
+
+bool TtyPlatform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
+}
+
 CellRect TtyPlatform::desktop() const {
     // Everything above the bottom line, which is the taskbar.
     return CellRect{0, 0, terminal_.columns(), std::max(0, terminal_.lines() - 1)};

@@ -449,6 +449,19 @@ std::string Win32Platform::replace_file(const std::string& name, std::string_vie
     return win32::replace_file(name, contents);
 }
 
+platform::FileRead Win32Platform::read_file(const std::string& name, std::size_t limit) {
+    return win32::read_file(name, limit);
+}
+
+platform::SetAside Win32Platform::set_file_aside(const std::string& name,
+                                                 const std::string& aside) {
+    return win32::set_file_aside(name, aside);
+}
+
+bool Win32Platform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
+}
+
 // -- Native events -----------------------------------------------------------------------------
 
 void Win32Platform::deliver(const Event& event) {

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/tray.h"
@@ -68,6 +69,9 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     bool has_notification_area() override;
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
   private:
     struct Control {
@@ -113,6 +117,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     DialogFont font_;
     Tray tray_;
     MemoryMeter memory_;
+    FileHold settings_hold_;  // the settings file, held for this process alone
     std::array<HICON, 3> big_icons_{};
     std::array<HICON, 3> small_icons_{};
 

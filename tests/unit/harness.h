@@ -192,6 +192,14 @@ class RecordingPlatform final : public platform::Platform {
         log.push_back("save " + name);
         return sim_.replace_file(name, contents);
     }
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override {
+        return sim_.read_file(name, limit);
+    }
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override {
+        log.push_back("set aside " + name);
+        return sim_.set_file_aside(name, aside);
+    }
+    bool hold_file(const std::string& name) override { return sim_.hold_file(name); }
 
   private:
     std::string name_of(platform::WindowId window) const {
