@@ -23,9 +23,7 @@ void SimPlatform::destroy_window(WindowId id) {
     for (const auto control : found->second.controls) {
         controls_.erase(static_cast<std::uint32_t>(control));
     }
-    for (auto timer = timers_.begin(); timer != timers_.end();) {
-        timer = timer->second.owner == id ? timers_.erase(timer) : std::next(timer);
-    }
+    timers_.destroy_owned_by(id);
     windows_.erase(found);
 }
 
