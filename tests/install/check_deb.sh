@@ -57,9 +57,11 @@ stray=$(grep -v -E '^\./(usr/.*)?$' <<<"$contents" || true)
 
 # Each library the packaged program needs must come from a package Depends names.
 dpkg-deb --extract "$deb" "$scratch/root"
-library_cache=$(ldconfig -p)
+# Where the dynamic loader finds each library for this very program: the cache lists every
+# ABI's copy (x32, i386 ...) under the same name, the loader takes the program's own.
+library_paths=$(ldd "$scratch/root/usr/bin/tarnlow")
 while read -r soname; do
-    path=$(awk -v so="$soname" '$1 == so { print $NF; exit }' <<<"$library_cache")
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" && $3 != "not" { print $3; exit }' <<<"$library_paths")
     [[ -n $path ]] || fail "the program needs $soname, which this system does not have"
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
