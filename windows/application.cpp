@@ -77,6 +77,11 @@ void Application::on_event(const Event& event) {
                 form1_->unload();
             }
             return;
+        case Event::Kind::process_ending:
+            if (form1_->loaded()) {
+                form1_->save_before_ending();
+            }
+            return;
         case Event::Kind::click:
         case Event::Kind::check_changed:
             if (const auto found = controls_.find(event.control); found != controls_.end()) {
@@ -96,6 +101,7 @@ void Application::on_event(const Event& event) {
         case Event::Kind::close_box:
         case Event::Kind::state_changed:
         case Event::Kind::mouse_move:
+        case Event::Kind::function_key:
             break;
     }
     const auto found = windows_.find(event.window);
@@ -107,6 +113,8 @@ void Application::on_event(const Event& event) {
         form.on_close_box();
     } else if (event.kind == Event::Kind::state_changed) {
         form.on_user_state(static_cast<platform::WindowState>(event.value));
+    } else if (event.kind == Event::Kind::function_key) {
+        form.on_function_key(event.value);
     } else {
         form.on_mouse_move(event.x, event.y);
     }

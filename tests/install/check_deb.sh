@@ -57,11 +57,11 @@ stray=$(grep -v -E '^\./(usr/.*)?$' <<<"$contents" || true)
 
 # Each library the packaged program needs must come from a package Depends names.
 dpkg-deb --extract "$deb" "$scratch/root"
-# Where the dynamic loader finds each library for this very program: the cache lists every
-# ABI's copy (x32, i386 ...) under the same name, the loader takes the program's own.
-library_paths=$(ldd "$scratch/root/usr/bin/tarnlow")
+# ldd resolves each library for the program's own ABI; ldconfig -p would also list the 32-bit
+# and x32 copies that multilib compilers install, under the same name.
+resolved=$(ldd "$scratch/root/usr/bin/tarnlow")
 while read -r soname; do
-    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" && $3 != "not" { print $3; exit }' <<<"$library_paths")
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" && $3 != "not" { print $3; exit }' <<<"$resolved")
     [[ -n $path ]] || fail "the program needs $soname, which this system does not have"
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
