@@ -29,6 +29,13 @@ function(tarnlow_read_lines path out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Writes the text, leaving the file (and so what is made from it) alone when it is the same.
+function(tarnlow_write_if_changed path text)
+    file(WRITE ${path}.new "${text}")
+    configure_file(${path}.new ${path} COPYONLY)
+    file(REMOVE ${path}.new)
+endfunction()
+
 # copyright: the machine-readable format, the licence text as its paragraph's body (blank
 # lines written as " .").
 tarnlow_read_lines(${tarnlow_license} license_lines)
@@ -65,7 +72,7 @@ if(NOT in_body)
     message(FATAL_ERROR "LICENSE holds no \"Permission is hereby granted\" paragraph")
 endif()
 string(REPLACE "${tarnlow_semicolon}" ";" copyright "${copyright}")
-file(CONFIGURE OUTPUT ${tarnlow_doc_dir}/copyright CONTENT "${copyright}" @ONLY)
+tarnlow_write_if_changed(${tarnlow_doc_dir}/copyright "${copyright}")
 
 # The day of the week of a date (0 Sunday, by the month offsets of the Gregorian calendar), as
 # the Debian changelog's trailer names it.
@@ -128,7 +135,7 @@ endif()
 string(APPEND changelog "${trailer}")
 string(REGEX REPLACE "\n\n$" "\n" changelog "${changelog}")
 string(REPLACE "${tarnlow_semicolon}" ";" changelog "${changelog}")
-file(CONFIGURE OUTPUT ${tarnlow_doc_dir}/changelog CONTENT "${changelog}" @ONLY)
+tarnlow_write_if_changed(${tarnlow_doc_dir}/changelog "${changelog}")
 
 # Compressed at build time, with -n so the package builds reproducibly.
 find_program(TARNLOW_GZIP gzip NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -61,7 +61,7 @@ dpkg-deb --extract "$deb" "$scratch/root"
 # and x32 copies that multilib compilers install, under the same name.
 resolved=$(ldd "$scratch/root/usr/bin/tarnlow")
 while read -r soname; do
-    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3; exit }' <<<"$resolved")
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" && $3 != "not" { print $3; exit }' <<<"$resolved")
     [[ -n $path ]] || fail "the program needs $soname, which this system does not have"
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
