@@ -119,6 +119,10 @@ struct Event {
         mouse_move,     // window, x, y: the pointer, or a shell callback, at x, y twips
         timer,          // timer: a timer's interval has passed
         end_session,    // the session is ending or the process was asked to stop
+        // value: the desktop's notification area appeared (1) or went away (0), icons and all
+        notification_area,
+        // window, value: the user chose item `value` of the tray menu set for `window`
+        tray_menu_chosen,
     };
     Kind kind = Kind::click;
     WindowId window = WindowId::none;
@@ -203,6 +207,14 @@ class Platform {
     // whose caption is "-" is a separator, "&" marks a mnemonic. Returns the chosen item's
     // index, or -1 when the menu closed without a choice.
     virtual int popup_menu(WindowId owner, const std::vector<std::string>& captions) = 0;
+    // The menu of the tray icon for hosts that draw the icon's menu themselves (D-Bus trays):
+    // captions as for popup_menu, given before any right click; a choice comes back as a
+    // tray_menu_chosen event for `owner`. Where a right click always reaches the program as
+    // the shell's callback, there is nothing to do.
+    virtual void set_tray_menu(WindowId owner, const std::vector<std::string>& captions) {
+        (void)owner;
+        (void)captions;
+    }
 
     // -- System --------------------------------------------------------------------------------
     virtual ScreenMetrics screen() = 0;
@@ -212,7 +224,8 @@ class Platform {
     // mouse code times the screen's twips per pixel.
     virtual void shell_notify_icon(ShellMessage message, const ShellRecord& record) = 0;
     // Whether the desktop has a notification area to put an icon in at all. Without one the
-    // program minimizes to the taskbar instead, so the window never becomes unreachable.
+    // program minimizes to the taskbar instead, so the window never becomes unreachable. A
+    // change later is reported as a notification_area event.
     virtual bool has_notification_area() = 0;
 
     // -- Files ---------------------------------------------------------------------------------

@@ -77,6 +77,11 @@ void Application::on_event(const Event& event) {
                 form1_->unload();
             }
             return;
+        case Event::Kind::notification_area:
+            if (form1_->loaded()) {
+                form1_->notification_area_changed(event.value != 0);
+            }
+            return;
         case Event::Kind::click:
         case Event::Kind::check_changed:
             if (const auto found = controls_.find(event.control); found != controls_.end()) {
@@ -96,6 +101,7 @@ void Application::on_event(const Event& event) {
         case Event::Kind::close_box:
         case Event::Kind::state_changed:
         case Event::Kind::mouse_move:
+        case Event::Kind::tray_menu_chosen:
             break;
     }
     const auto found = windows_.find(event.window);
@@ -107,6 +113,10 @@ void Application::on_event(const Event& event) {
         form.on_close_box();
     } else if (event.kind == Event::Kind::state_changed) {
         form.on_user_state(static_cast<platform::WindowState>(event.value));
+    } else if (event.kind == Event::Kind::tray_menu_chosen) {
+        if (&form == form1_.get()) {
+            form1_->tray_menu_chosen(event.value);
+        }
     } else {
         form.on_mouse_move(event.x, event.y);
     }

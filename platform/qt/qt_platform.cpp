@@ -219,7 +219,7 @@ void QtPlatform::show_window(Window& window) {
     if (widget.isVisible()) {
         return;
     }
-    widget.show();
+    window.show();
     window.focus_first_tab_stop();
 }
 

@@ -84,6 +84,13 @@ void WindowWidget::changeEvent(QEvent* event) {
         reported_minimized_ = minimized;
         return;
     }
+    // A hidden window cannot be minimized or restored by the user. Window managers report a
+    // state for it all the same: right after a start in the tray (shown minimized, hidden at
+    // once) openbox, xfwm4 and others send "not minimized" for the withdrawn window, which is
+    // no restore and must not take the icon away.
+    if (!isVisible()) {
+        return;
+    }
     // The window manager confirms a state the program set with a second change event of the
     // same state; only a real change is the user's.
     if (minimized != reported_minimized_) {
@@ -212,6 +219,7 @@ std::optional<QMargins> Window::refit_to_frame() {
 }
 
 void Window::set_state(platform::WindowState state) {
+    state_ = state;
     Qt::WindowStates qt_state =
         widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == platform::WindowState::minimized) {
@@ -222,6 +230,16 @@ void Window::set_state(platform::WindowState state) {
     widget_->programmatic_state = true;
     widget_->setWindowState(qt_state);
     widget_->programmatic_state = false;
+}
+
+void Window::show() {
+    // The window manager may have changed Qt's idea of the state while the window was hidden
+    // (see changeEvent): it is shown in the state the program last chose.
+    const bool minimized = (widget_->windowState() & Qt::WindowMinimized) != 0;
+    if (minimized != (state_ == platform::WindowState::minimized)) {
+        set_state(state_);
+    }
+    widget_->show();
 }
 
 void Window::add_tab_stop(QWidget* control, int tab_index) {

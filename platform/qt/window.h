@@ -82,6 +82,8 @@ class Window {
     QMargins frame() const { return frame_; }
 
     void set_state(platform::WindowState state);
+    // Shows the window in the state the program last set.
+    void show();
 
     // Keyboard focus goes to the control with the lowest tab index when the window is shown.
     void add_tab_stop(QWidget* control, int tab_index);
@@ -107,6 +109,7 @@ class Window {
     platform::Rect outer_;
     QMargins frame_;
     bool frame_known_ = false;
+    platform::WindowState state_ = platform::WindowState::normal;
     std::vector<std::pair<int, QPointer<QWidget>>> tab_stops_;
 };
 
