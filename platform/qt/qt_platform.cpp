@@ -71,6 +71,19 @@ QtPlatform::QtPlatform()
                         },
                         [this](std::uint32_t window, std::uint32_t message, int code) {
                             tray_callback(window, message, code);
+                        },
+                        [this](bool available) {
+                            Event event;
+                            event.kind = Event::Kind::notification_area;
+                            event.value = available ? 1 : 0;
+                            send(event);
+                        },
+                        [this](int index) {
+                            Event event;
+                            event.kind = Event::Kind::tray_menu_chosen;
+                            event.window = tray_menu_owner_;
+                            event.value = index;
+                            send(event);
                         }}) {
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -488,6 +501,15 @@ int QtPlatform::popup_menu(WindowId owner, const std::vector<std::string>& capti
         items.push_back(QString::fromStdString(caption));
     }
     return show_popup_menu(window_widget(owner), items);
+}
+
+void QtPlatform::set_tray_menu(WindowId owner, const std::vector<std::string>& captions) {
+    QStringList items;
+    for (const auto& caption : captions) {
+        items.push_back(QString::fromStdString(caption));
+    }
+    tray_menu_owner_ = owner;
+    tray_.set_menu(items);
 }
 
 // -- System ----------------------------------------------------------------------------------

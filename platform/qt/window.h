@@ -43,6 +43,8 @@ class WindowWidget final : public QWidget {
 
     // Set while the program itself changes the state, so that change is not reported.
     bool programmatic_state = false;
+    // The state last reported to the program or set by it.
+    bool reported_minimized = false;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,7 +54,6 @@ class WindowWidget final : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    bool reported_minimized_ = false;
     bool watching_window_ = false;
 };
 
@@ -115,5 +116,8 @@ class Window {
 
 // The window flags for a window as the logic describes it.
 Qt::WindowFlags window_flags(const platform::WindowSpec& desc);
+
+// Takes back an "initially iconic" hint Qt left on the window's X11 window, if any.
+void clear_iconic_hint(QWidget& widget);
 
 }  // namespace tarnlow::qt
