@@ -79,6 +79,9 @@ struct ControlSpec {
     bool centred = false;                // labels: centre the text
     int tab_index = -1;                  // focus order among the window's tab stops; -1: none
     IconId picture = IconId::program;    // pictures: what they show
+    // What a screen reader says for the control when its caption is no word ("?"); empty: the
+    // caption.
+    std::string spoken_name;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -50,6 +51,8 @@ class Control {
     // Labels: centre the text. Pictures: what they show.
     void set_centred(bool centred) { centred_ = centred; }
     void set_picture(platform::IconId picture) { picture_ = picture; }
+    // What a screen reader says for it where the caption is no word.
+    void set_spoken_name(std::string name) { spoken_name_ = std::move(name); }
 
     // Repaints the control now.
     void refresh();
@@ -69,6 +72,7 @@ class Control {
     int tab_index_;
     bool centred_ = false;
     platform::IconId picture_ = platform::IconId::program;
+    std::string spoken_name_;
 
     platform::ControlId id_ = platform::ControlId::none;
     platform::Rect bounds_;

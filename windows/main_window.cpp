@@ -32,7 +32,8 @@ Form1::Form1(Application& app)
       Timer2(*this, "Timer2", 100) {
     Label1.set_centred(true);
     Label2.set_centred(true);
-    Timer2.set_asleep(true);  // the ticker option starts off
+    Command1.set_spoken_name("About");  // "?" opens the About window
+    Timer2.set_asleep(true);            // the ticker option starts off
 }
 
 platform::WindowSpec Form1::design() const {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/posix/atomic_file.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/icons.h"
@@ -87,6 +88,7 @@ QtPlatform::QtPlatform()
                         }}) {
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    install_window_roles();
     for (const auto id :
          {platform::IconId::program, platform::IconId::host, platform::IconId::setup}) {
         icons_[icon_index(id)] = make_icon(id);
@@ -146,6 +148,8 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
     WindowWidget& widget = window->widget();
     widget.setWindowIcon(icon(desc.icon));
     widget.setFont(layout_font());
+    // The main window (on the taskbar) is a frame to a screen reader, the others dialogs.
+    set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
     widget.on_close_box = [this, id] {
         Event event;
         event.kind = Event::Kind::close_box;

@@ -54,10 +54,10 @@ void clear_iconic_hint(QWidget& widget) {
     // window manager maps it minimized. The hint is set back to normal before the window is
     // mapped.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || widget.windowHandle() == nullptr) {
-        return;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || widget.windowHandle() == nullptr) {
+        return;  // not on X11 (Wayland, the tests' offscreen platform)
     }
-    xcb_connection_t* connection = x11->connection();
     const auto window = static_cast<xcb_window_t>(widget.winId());
     constexpr std::uint32_t state_hint = 1U << 1;  // ICCCM StateHint
     constexpr std::uint32_t normal_state = 1;
