@@ -2,8 +2,8 @@
 # (the Debian package uses /usr).
 #
 # Linux: the program, its desktop entry, the program icon in the hicolor theme, AppStream
-# metainfo, the man page and the README, in the GNU layout.
-# Windows: tarnlow.exe and README.txt side by side, as the ZIP carries them.
+# metainfo, the man page, the README, the copyright file and the changelog, in the GNU layout.
+# Windows: tarnlow.exe, README.txt and LICENSE.txt side by side, as the ZIP carries them.
 #
 # Include after the program's target is defined; a build without one (no Qt and no curses)
 # installs the rest.
@@ -24,22 +24,31 @@ if(WIN32)
         endif()
     endforeach()
     # Notepad of the program's era shows a file with bare LF endings as one long line.
-    if(EXISTS ${tarnlow_readme})
-        file(READ ${tarnlow_readme} tarnlow_readme_text)
-        string(REPLACE "\r\n" "\n" tarnlow_readme_text "${tarnlow_readme_text}")
-        string(REPLACE "\n" "\r\n" tarnlow_readme_text "${tarnlow_readme_text}")
-        file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${tarnlow_readme_text}")
+    foreach(pair README.md:README.txt LICENSE:LICENSE.txt)
+        string(REPLACE ":" ";" pair ${pair})
+        list(GET pair 0 source)
+        list(GET pair 1 target)
+        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        file(WRITE ${CMAKE_BINARY_DIR}/${target} "${text}")
         set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                     ${tarnlow_readme})
-        install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
-    else()
-        message(WARNING "README.md is missing; the Windows package will go without it.")
-    endif()
+                     ${PROJECT_SOURCE_DIR}/${source})
+        install(FILES ${CMAKE_BINARY_DIR}/${target} DESTINATION .)
+    endforeach()
     return()
 endif()
 
 if(TARGET tarnlow)
     install(TARGETS tarnlow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The compiler's identification (.comment, .note) is of no use in an installed program;
+    # removed as Debian's own packaging tools do.
+    if(CMAKE_OBJCOPY)
+        install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnlow\"
+            COMMAND_ERROR_IS_FATAL ANY)")
+    endif()
 endif()
 
 install(FILES ${tarnlow_resource_dir}/tarnlow.desktop
@@ -76,6 +85,6 @@ else()
     install(FILES ${tarnlow_resource_dir}/tarnlow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-if(EXISTS ${tarnlow_readme})
-    install(FILES ${tarnlow_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+# The README, and the licence and changes in the form the Debian package carries them.
+include(${CMAKE_CURRENT_LIST_DIR}/package_docs.cmake)
+install(FILES ${tarnlow_readme} ${TARNLOW_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})

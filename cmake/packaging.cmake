@@ -2,9 +2,8 @@
 # build, a ZIP of tarnlow.exe and README.txt in a Windows (cross) build. `cpack` in a build
 # directory makes that build's package (`-B dir` puts it elsewhere); tools/package makes both.
 #
-# Include last, after install.cmake.
+# Include last, after every target it installs.
 include_guard(GLOBAL)
-include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
 set(CPACK_PACKAGE_NAME tarnlow)
 set(CPACK_PACKAGE_VENDOR Quorvane)
@@ -21,6 +20,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_STRIP_FILES ON)
 
+# What goes where, and the licence and changelog files made from LICENSE and CHANGELOG.md
+# (they name the contact above).
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME tarnlow-${PROJECT_VERSION}-win32)
@@ -34,6 +37,21 @@ else()
     # The runtime libraries (Qt 6 Widgets, ncurses) come from what the program links, as
     # dpkg-shlibdeps reads them, so the versions match the system it was built on.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Qt loads its platform plugins at run time, so no library link names them. The X11 one
+    # (xcb) ships with libqt6gui6; the Wayland one is a package of its own, without which the
+    # program on a Wayland desktop would find no platform to start.
+    if(TARGET tarnlow_platform_qt)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
+        # The windows are laid out for Arial's widths; fontconfig gives Liberation Sans for it.
+        # Without it the desktop's sans serif is used, which still fits.
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+    endif()
+    # lintian finds no error, warning or info tag in the package that tools/package makes,
+    # which builds with Debian's packaging flags (dpkg-buildflags, hardening=+all). A package
+    # made from a build without them (`cpack` in a plain build tree) also gets the info tags
+    # hardening-no-bindnow and hardening-no-fortify-functions: those flags are the packager's
+    # to choose, so the build itself adds none. The program's .comment and .note sections
+    # (compiler identification only) are removed when it is installed (install.cmake).
     find_program(TARNLOW_DPKG_SHLIBDEPS dpkg-shlibdeps)
     if(NOT TARNLOW_DPKG_SHLIBDEPS)
         message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): "

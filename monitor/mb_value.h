@@ -16,7 +16,6 @@ class MbValue {
 
     constexpr Type type() const { return type_; }
     constexpr bool is_unset() const { return type_ == Type::unset; }
-    constexpr bool is_whole() const { return type_ == Type::int16 || type_ == Type::int32; }
     // The value as a number: unset counts as 0.
     constexpr double number() const { return number_; }
 

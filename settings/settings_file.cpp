@@ -5,7 +5,6 @@
 
 #include "monitor/number_text.h"
 #include "settings/setup_dialog.h"
-#include "tray/tray_icon_host.h"
 #include "windows/application.h"
 #include "windows/main_window.h"
 

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "platform/shell_record.h"
-#include "windows/application.h"
 
 namespace tarnlow {
 

@@ -123,14 +123,7 @@ void Application::on_event(const Event& event) {
 }
 
 void Application::dispatch_timer(Timer& timer) {
-    if (timer.running_ || timer.asleep_) {
-        return;  // a timer never re-enters its own handler
-    }
-    timer.running_ = true;
-    struct Done {
-        Timer& timer;
-        ~Done() { timer.running_ = false; }
-    } done{timer};
+    // The platform delivers no tick to an asleep timer nor into its own running handler.
     timer.form_.on_timer(timer);
 }
 

@@ -109,7 +109,6 @@ Timer::Timer(Form& form, std::string name, int interval_ms)
 
 void Timer::create() {
     id_ = form_.platform().create_timer(form_.window_, interval_ms_);
-    running_ = false;
     form_.app_.register_timer(id_, this);
     if (asleep_) {
         form_.platform().set_timer_asleep(id_, true);

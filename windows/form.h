@@ -105,7 +105,6 @@ class Timer {
     int interval_ms_;
     platform::TimerId id_ = platform::TimerId::none;
     bool asleep_ = false;
-    bool running_ = false;  // a tick while the handler still runs is dropped
 };
 
 class Form {

@@ -7,8 +7,7 @@
 
 namespace tarnlow::qt {
 
-// The picture for `icon`: the PNGs built into the program where the build had them, otherwise
-// one drawn here, so the program always has its icons.
+// The picture for `icon`, at each size the build drew it (PNGs compiled into the program).
 QIcon make_icon(platform::IconId icon);
 
 }  // namespace tarnlow::qt

@@ -55,10 +55,11 @@ QFont layout_font() {
 QtPlatform::QtPlatform()
     : units_(Units::of_screen(QGuiApplication::primaryScreen())),
       assumed_frame_(typical_frame),
-      timers_([this](platform::TimerId timer) {
+      timers_([this](platform::TimerId timer, WindowId owner) {
           Event event;
           event.kind = Event::Kind::timer;
           event.timer = timer;
+          event.window = owner;
           send(event);
       }),
       tray_(Tray::Hooks{[this](std::uint32_t handle) {

@@ -80,7 +80,6 @@ class Window {
     // taller than assumed takes room from the controls, and the window grows to give it back.
     // Returns the frame now known, or nothing if it is not known yet.
     std::optional<QMargins> refit_to_frame();
-    QMargins frame() const { return frame_; }
 
     void set_state(platform::WindowState state);
     // Shows the window in the state the program last set.

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/shell_icons.h"
+#include "platform/timer_grid.h"
 
 namespace tarnlow::sim {
 
@@ -43,7 +43,6 @@ class SimPlatform final : public platform::Platform {
         platform::WindowState state = platform::WindowState::normal;
         platform::IconId icon = platform::IconId::program;
         std::vector<platform::ControlId> controls;  // back to front
-        int repaints = 0;
     };
     struct Control {
         platform::ControlSpec desc;
@@ -149,14 +148,6 @@ class SimPlatform final : public platform::Platform {
     bool shows_surface(platform::ControlId id) const;
 
   private:
-    struct SimTimer {
-        platform::WindowId owner = platform::WindowId::none;
-        std::uint64_t interval = 0;
-        std::uint64_t next_due = 0;
-        bool asleep = false;
-        bool running = false;
-    };
-
     Window* live_window(platform::WindowId id);
     Window* live_window(const std::string& name);
     // Whether input can reach the window now: loaded, visible, not behind a modal wait.
@@ -165,11 +156,12 @@ class SimPlatform final : public platform::Platform {
     // The user minimizes (or restores from the taskbar) a window.
     bool change_state(const std::string& window_name, platform::WindowState state);
     void send(const platform::Event& event);
-    void deliver_tick(std::uint32_t timer);
+    platform::TimerGrid::Time clock() const;
+    // Delivers the ticks due at the current instant.
+    void run_due_ticks();
     // Waits for events until `done` says the wait is over.
     template <typename Done>
     void wait_until(Done done);
-    std::optional<std::uint32_t> due_timer(std::uint64_t by) const;
     platform::Rect absolute_bounds(const Control& control) const;
 
     platform::EventSink* sink_ = nullptr;
@@ -184,7 +176,8 @@ class SimPlatform final : public platform::Platform {
     std::uint32_t next_id_ = 1;
     std::map<std::uint32_t, Window> windows_;
     std::map<std::uint32_t, Control> controls_;
-    std::map<std::uint32_t, SimTimer> timers_;  // ids grow, so the map's order is creation order
+    // Timer ids come from the same count as windows' and controls'.
+    platform::TimerGrid timers_{[this] { return clock(); }};
 
     std::vector<Wait> waits_;  // innermost last
     std::vector<ShellCall> shell_log_;

@@ -1,6 +1,7 @@
-// Simulated timers on the virtual clock: a timer created at S is due at S + I, S + 2I, ...
+// Simulated timers: the timer grid on the virtual clock, which moves only when the scenario
+// waits.
 #include <algorithm>
-#include <limits>
+#include <chrono>
 
 #include "platform/sim/sim_platform.h"
 
@@ -8,75 +9,50 @@ namespace tarnlow::sim {
 
 using platform::TimerId;
 
+namespace {
+
+std::uint64_t whole_milliseconds(platform::TimerGrid::Time time) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+}
+
+}  // namespace
+
+platform::TimerGrid::Time SimPlatform::clock() const {
+    return std::chrono::milliseconds(now_ms_);
+}
+
 platform::TimerId SimPlatform::create_timer(platform::WindowId owner, int interval_ms) {
-    const std::uint32_t id = next_id_++;
-    SimTimer& timer = timers_[id];
-    timer.owner = owner;
-    timer.interval = static_cast<std::uint64_t>(interval_ms > 0 ? interval_ms : 1);
-    timer.next_due = now_ms_ + timer.interval;
-    return TimerId{id};
+    const TimerId id{next_id_++};
+    timers_.create(id, owner, interval_ms);
+    return id;
 }
 
 void SimPlatform::destroy_timer(TimerId id) {
-    timers_.erase(static_cast<std::uint32_t>(id));
+    timers_.destroy(id);
 }
 
 void SimPlatform::set_timer_asleep(TimerId id, bool asleep) {
-    // An asleep timer's points of the grid pass without a tick, so waking it keeps the grid.
-    if (const auto found = timers_.find(static_cast<std::uint32_t>(id)); found != timers_.end()) {
-        found->second.asleep = asleep;
-    }
+    timers_.set_asleep(id, asleep);
 }
 
-std::optional<std::uint32_t> SimPlatform::due_timer(std::uint64_t by) const {
-    std::optional<std::uint32_t> earliest;
-    std::uint64_t earliest_due = std::numeric_limits<std::uint64_t>::max();
-    for (const auto& [id, timer] : timers_) {  // creation order breaks ties
-        if (!timer.running && timer.next_due <= by && timer.next_due < earliest_due) {
-            earliest = id;
-            earliest_due = timer.next_due;
-        }
-    }
-    return earliest;
-}
-
-void SimPlatform::deliver_tick(std::uint32_t id) {
-    SimTimer& timer = timers_.at(id);
-    timer.next_due += timer.interval;
-    if (timer.asleep) {
-        return;
-    }
-    timer.running = true;
-    struct Done {
-        SimPlatform& sim;
-        std::uint32_t id;
-        ~Done() {
-            if (const auto found = sim.timers_.find(id); found != sim.timers_.end()) {
-                SimTimer& ended = found->second;
-                ended.running = false;
-                // Points of the grid that passed while the handler ran (in a nested wait) are
-                // dropped, not delivered in a burst afterwards.
-                while (ended.next_due <= sim.now_ms_) {
-                    ended.next_due += ended.interval;
-                }
-            }
-        }
-    } done{*this, id};
-    platform::Event event;
-    event.kind = platform::Event::Kind::timer;
-    event.timer = TimerId{id};
-    event.window = timer.owner;
-    send(event);
+void SimPlatform::run_due_ticks() {
+    timers_.run_due([this](TimerId id, platform::WindowId owner) {
+        platform::Event event;
+        event.kind = platform::Event::Kind::timer;
+        event.timer = id;
+        event.window = owner;
+        send(event);
+    });
 }
 
 void SimPlatform::advance(std::uint64_t ms) {
     const std::uint64_t target = now_ms_ + ms;
-    while (const auto id = due_timer(target)) {
-        const std::uint64_t due = timers_.at(*id).next_due;
-        if (due > now_ms_) {
-            now_ms_ = due;
-        }
-        deliver_tick(*id);
+    // The clock goes from one due tick to the next; every interval is whole milliseconds.
+    for (auto due = timers_.next_due(); due && whole_milliseconds(*due) <= target;
+         due = timers_.next_due()) {
+        now_ms_ = std::max(now_ms_, whole_milliseconds(*due));
+        run_due_ticks();
         if (ended_) {
             return;
         }
@@ -87,9 +63,7 @@ void SimPlatform::advance(std::uint64_t ms) {
 
 void SimPlatform::yield() {
     // Only what is already due runs; a yield never moves the clock or reads input.
-    while (const auto id = due_timer(now_ms_)) {
-        deliver_tick(*id);
-    }
+    run_due_ticks();
 }
 
 }  // namespace tarnlow::sim

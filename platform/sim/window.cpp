@@ -23,9 +23,7 @@ void SimPlatform::destroy_window(WindowId id) {
     for (const auto control : found->second.controls) {
         controls_.erase(static_cast<std::uint32_t>(control));
     }
-    for (auto timer = timers_.begin(); timer != timers_.end();) {
-        timer = timer->second.owner == id ? timers_.erase(timer) : std::next(timer);
-    }
+    timers_.destroy_owned_by(id);
     windows_.erase(found);
 }
 
@@ -90,11 +88,8 @@ void SimPlatform::set_window_icon(WindowId id, platform::IconId icon) {
     }
 }
 
-void SimPlatform::repaint(WindowId id, platform::ControlId) {
-    if (Window* window = live_window(id)) {
-        ++window->repaints;
-    }
-}
+// Nothing is drawn here: the tests read the controls' state, never pixels.
+void SimPlatform::repaint(WindowId, platform::ControlId) {}
 
 std::uint32_t SimPlatform::native_window_handle(WindowId id) {
     // Handles that look like the system's and never collide with the program's own ids.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/tty/curses_api.h"
 #include "platform/tty/tty_platform.h"
@@ -16,17 +17,13 @@ using platform::Event;
 using platform::WindowId;
 
 void TtyPlatform::collect(bool block) {
-    timespec timeout{0, 0};
-    timespec* wait = &timeout;
+    // Blocking, the wait ends when the next tick falls due; with no awake timer, only when
+    // something arrives.
+    std::optional<timespec> timeout = timespec{0, 0};
     if (block) {
-        if (const auto due = timers_.next_due()) {
-            const std::int64_t left = std::max<std::int64_t>(0, *due - monotonic_now());
-            timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-            timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
-        } else {
-            wait = nullptr;  // nothing will happen until something arrives
-        }
+        timeout = poll_timeout(timers_.next_due(), monotonic_now());
     }
+    const timespec* wait = timeout ? &*timeout : nullptr;
     pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {input_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
     if (ppoll(fds, 2, wait, nullptr) < 0 && errno != EINTR) {
         std::perror("tarnlow: poll");
@@ -47,10 +44,9 @@ void TtyPlatform::collect(bool block) {
         input_open_ = false;
         pending_.push_back(Pending{Pending::Kind::end_session});
     }
-    for (platform::TimerId id : timers_.take_due(monotonic_now())) {
-        Pending tick{Pending::Kind::timer};
-        tick.timer = id;
-        pending_.push_back(tick);
+    // The ticks due now run in turn after what arrived before them.
+    if (const auto due = timers_.next_due(); due && *due <= monotonic_now()) {
+        pending_.push_back(Pending{Pending::Kind::timer});
     }
 }
 
@@ -101,21 +97,15 @@ void TtyPlatform::dispatch(const Pending& item) {
         case Pending::Kind::mouse:
             on_mouse(item.column, item.row, item.buttons);
             break;
-        case Pending::Kind::timer: {
-            if (!timers_.begin_tick(item.timer)) {
-                break;
-            }
-            struct TickEnd {
-                Timers& timers;
-                platform::TimerId id;
-                ~TickEnd() { timers.end_tick(id); }
-            } tick_end{timers_, item.timer};
-            Event tick;
-            tick.kind = Event::Kind::timer;
-            tick.timer = item.timer;
-            deliver(tick);
+        case Pending::Kind::timer:
+            timers_.run_due([this](platform::TimerId id, WindowId owner) {
+                Event tick;
+                tick.kind = Event::Kind::timer;
+                tick.timer = id;
+                tick.window = owner;
+                deliver(tick);
+            });
             break;
-        }
         case Pending::Kind::end_session: {
             Event end;
             end.kind = Event::Kind::end_session;

@@ -156,7 +156,9 @@ void TtyPlatform::append_list_line(ControlId id, std::string_view line) {
 // -- Timers ---------------------------------------------------------------------------------
 
 TimerId TtyPlatform::create_timer(WindowId owner, int interval_ms) {
-    return timers_.create(owner, interval_ms, monotonic_now());
+    const TimerId id{++last_timer_id_};
+    timers_.create(id, owner, interval_ms);
+    return id;
 }
 
 void TtyPlatform::destroy_timer(TimerId timer) {
@@ -164,7 +166,7 @@ void TtyPlatform::destroy_timer(TimerId timer) {
 }
 
 void TtyPlatform::set_timer_asleep(TimerId timer, bool asleep) {
-    timers_.set_asleep(timer, asleep, monotonic_now());
+    timers_.set_asleep(timer, asleep);
 }
 
 // -- System ---------------------------------------------------------------------------------

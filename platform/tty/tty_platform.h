@@ -84,7 +84,6 @@ class TtyPlatform final : public platform::Platform {
         int column = 0;  // mouse
         int row = 0;
         unsigned long buttons = 0;  // mouse: the curses button bits
-        platform::TimerId timer = platform::TimerId::none;
     };
     using Overlay = std::variant<MessageBox*, PopupMenu*>;
 
@@ -120,7 +119,7 @@ class TtyPlatform final : public platform::Platform {
     SignalPipe signals_;  // before the terminal, so curses leaves these signals alone
     Terminal terminal_;
     Scene scene_;
-    Timers timers_;
+    platform::TimerGrid timers_{monotonic_now};  // woken by the poll's timeout
     NotificationArea tray_;
     TaskbarLayout taskbar_;  // as last drawn, for clicks on the bottom line
     std::vector<platform::WindowId> modal_stack_;
@@ -129,6 +128,7 @@ class TtyPlatform final : public platform::Platform {
     platform::EventSink* sink_ = nullptr;
     std::uint32_t last_window_id_ = 0;
     std::uint32_t last_control_id_ = 0;
+    std::uint32_t last_timer_id_ = 0;
     int pointer_column_ = 0;  // where the pointer was last seen, for the pop-up menu
     int pointer_row_ = 0;
     bool input_open_ = true;

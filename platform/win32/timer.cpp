@@ -1,58 +1,96 @@
 #include "platform/win32/timer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
+#include <utility>
 
 namespace tarnlow::win32 {
 
-Timer::Timer(HWND owner, UINT_PTR id, int interval_ms)
-    : owner_(owner), id_(id), interval_(static_cast<UINT>(std::max(interval_ms, 1))) {
+using Time = platform::TimerGrid::Time;
+
+namespace {
+
+constexpr char window_class_name[] = "TarnlowTimers";
+constexpr UINT_PTR wake_up_id = 1;
+
+// Quirk: WM_TIMER is raised on the system's clock tick (15.6 ms unless some program asked for
+// finer) against a tick count that lags the performance counter by up to one tick, so it can
+// come that much before the delay asked for. A wake-up before the tick is due delivers nothing
+// and costs a second one; waiting one tick longer keeps to one wake-up a tick.
+constexpr std::chrono::milliseconds clock_tick{16};
+
+}  // namespace
+
+UINT wake_up_delay(Time remaining) {
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(remaining) + clock_tick;
+    // Shorter delays are raised to USER_TIMER_MINIMUM by SetTimer anyway.
+    return static_cast<UINT>(
+        std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM, delay.count()));
+}
+
+Timers::Timers(HINSTANCE instance, platform::TimerGrid::Deliver deliver)
+    : instance_(instance),
+      deliver_(std::move(deliver)),
+      grid_([this] { return now(); }, [this](std::optional<Time> due) { arm(due); }) {
     QueryPerformanceFrequency(&frequency_);
-    QueryPerformanceCounter(&start_);
-    SetTimer(owner_, id_, interval_, nullptr);
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = &Timers::procedure;
+    window_class.hInstance = instance_;
+    window_class.lpszClassName = window_class_name;
+    RegisterClassExA(&window_class);
+    window_ = CreateWindowExA(0, window_class_name, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              instance_, this);
 }
 
-Timer::~Timer() {
-    KillTimer(owner_, id_);
+Timers::~Timers() {
+    if (window_ != nullptr) {
+        DestroyWindow(window_);  // its timer goes with it
+    }
+    UnregisterClassA(window_class_name, instance_);
 }
 
-double Timer::elapsed_ms() const {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start_.QuadPart) * 1000.0 /
-           static_cast<double>(frequency_.QuadPart);
+platform::TimerId Timers::create(platform::WindowId owner, int interval_ms) {
+    const platform::TimerId id{next_id_++};
+    grid_.create(id, owner, interval_ms);
+    return id;
 }
 
-void Timer::set_asleep(bool asleep) {
-    if (asleep == asleep_) {
+Time Timers::now() const {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    // In two parts, so that a counter of many days' uptime does not overflow in nanoseconds.
+    const std::int64_t whole = counter.QuadPart / frequency_.QuadPart;
+    const std::int64_t part = counter.QuadPart % frequency_.QuadPart;
+    return std::chrono::seconds(whole) +
+           std::chrono::nanoseconds(part * 1'000'000'000 / frequency_.QuadPart);
+}
+
+void Timers::arm(std::optional<Time> due) {
+    if (window_ == nullptr) {
         return;
     }
-    asleep_ = asleep;
-    if (asleep) {
-        // No native timer at all while asleep: no wake-ups, no cost.
-        KillTimer(owner_, id_);
-        waking_ = false;
-        return;
+    if (due) {
+        // Setting it again replaces the one already armed.
+        SetTimer(window_, wake_up_id, wake_up_delay(*due - now()), nullptr);
+    } else {
+        KillTimer(window_, wake_up_id);
     }
-    // Back on the grid of the start time: a one-shot wait to the next grid point that has not
-    // passed yet, then the periodic timer again from there.
-    const double elapsed = elapsed_ms();
-    const double next = (std::floor(elapsed / interval_) + 1) * interval_;
-    const auto delay = static_cast<UINT>(std::max(1.0, std::ceil(next - elapsed)));
-    waking_ = true;
-    SetTimer(owner_, id_, delay, nullptr);
 }
 
-bool Timer::take_tick() {
-    if (asleep_) {
-        // KillTimer leaves a WM_TIMER already in the queue; it is not a tick.
-        return false;
+LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == WM_TIMER && wparam == wake_up_id) {
+        if (auto* timers = reinterpret_cast<Timers*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))) {
+            // A native timer repeats: it stays armed only if the grid arms it again.
+            KillTimer(hwnd, wake_up_id);
+            timers->grid_.run_due(timers->deliver_);
+        }
+        return 0;
     }
-    if (waking_) {
-        waking_ = false;
-        SetTimer(owner_, id_, interval_, nullptr);
-    }
-    return true;
+    return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 }  // namespace tarnlow::win32

@@ -1,35 +1,48 @@
-// The program's interval timers, on the native window timer of their owner window.
+// The Windows platform's timers: the timer grid on the performance counter, woken by one
+// native timer (SetTimer) armed for the next due tick, on a message-only window of its own.
+// Its WM_TIMER comes through every message loop, the system's message boxes and menus
+// included, so the timers go on inside them. With no awake timer nothing is armed.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
+#include "platform/timer_grid.h"
+
 namespace tarnlow::win32 {
 
-class Timer {
+// The delay to give SetTimer for a tick due `remaining` from now (see timer.cpp).
+UINT wake_up_delay(platform::TimerGrid::Time remaining);
+
+class Timers {
   public:
-    // Starts ticking at once: the first tick comes one interval from now.
-    Timer(HWND owner, UINT_PTR id, int interval_ms);
-    ~Timer();
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
+    Timers(HINSTANCE instance, platform::TimerGrid::Deliver deliver);
+    ~Timers();
+    Timers(const Timers&) = delete;
+    Timers& operator=(const Timers&) = delete;
 
-    void set_asleep(bool asleep);
-    // Called for each WM_TIMER of this timer; says whether a tick is to be delivered.
-    bool take_tick();
-
-    // Set while the program's handler of this timer runs, so that it is never re-entered.
-    bool running = false;
+    platform::TimerId create(platform::WindowId owner, int interval_ms);
+    void destroy(platform::TimerId timer) { grid_.destroy(timer); }
+    void destroy_owned_by(platform::WindowId owner) { grid_.destroy_owned_by(owner); }
+    void set_asleep(platform::TimerId timer, bool asleep) { grid_.set_asleep(timer, asleep); }
+    void clear() { grid_.clear(); }
+    // Whether the native window could be made: without it no timer ever ticks.
+    bool ready() const { return window_ != nullptr; }
 
   private:
-    double elapsed_ms() const;
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    platform::TimerGrid::Time now() const;
+    void arm(std::optional<platform::TimerGrid::Time> due);
 
-    HWND owner_;
-    UINT_PTR id_;
-    UINT interval_;
-    LARGE_INTEGER start_{};
+    HINSTANCE instance_;
     LARGE_INTEGER frequency_{};
-    bool asleep_ = false;
-    bool waking_ = false;
+    HWND window_ = nullptr;
+    platform::TimerGrid::Deliver deliver_;
+    platform::TimerGrid grid_;
+    std::uint32_t next_id_ = 1;
 };
 
 }  // namespace tarnlow::win32

@@ -48,7 +48,19 @@ HICON load_icon(HINSTANCE instance, int resource, int size_metric_x, int size_me
 }  // namespace
 
 Win32Platform::Win32Platform(HINSTANCE instance)
-    : instance_(instance), window_classes_(instance), frame_class_(instance) {
+    : instance_(instance),
+      window_classes_(instance),
+      frame_class_(instance),
+      timers_(instance, [this](TimerId timer, WindowId owner) {
+          Event event;
+          event.kind = Event::Kind::timer;
+          event.window = owner;
+          event.timer = timer;
+          deliver(event);
+      }) {
+    if (!timers_.ready()) {
+        fail("Could not create the timers' window.");
+    }
     constexpr std::array<int, 3> resources{TARNLOW_ICON_PROGRAM, TARNLOW_ICON_HOST,
                                            TARNLOW_ICON_SETUP};
     for (std::size_t i = 0; i < resources.size(); ++i) {
@@ -100,7 +112,7 @@ void Win32Platform::destroy_window(WindowId window) {
     // Enable the windows a modal wait disabled before this one goes, so that activation
     // passes back to them rather than to another program's window.
     release_modal(window);
-    std::erase_if(timers_, [window](const auto& entry) { return entry.owner == window; });
+    timers_.destroy_owned_by(window);
     std::erase_if(controls_, [window](const auto& entry) { return entry.window == window; });
     // Taken out of the table before it is destroyed: destruction sends messages that may look
     // the window up.
@@ -268,30 +280,18 @@ void Win32Platform::append_list_line(ControlId control, std::string_view line) {
 // -- Timers ------------------------------------------------------------------------------------
 
 TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
-    Window* target = find(owner);
-    if (target == nullptr) {
+    if (find(owner) == nullptr) {
         return TimerId::none;
     }
-    const TimerId id{next_timer_++};
-    // The native timer's id on its window is the program's timer id.
-    timers_.push_back(TimerEntry{
-        id, owner,
-        std::make_unique<Timer>(target->hwnd(), static_cast<UINT_PTR>(id), interval_ms)});
-    return id;
+    return timers_.create(owner, interval_ms);
 }
 
 void Win32Platform::destroy_timer(TimerId timer) {
-    const auto found = find_entry(timers_, timer);
-    if (found != timers_.end()) {
-        timers_.erase(found);
-    }
+    timers_.destroy(timer);
 }
 
 void Win32Platform::set_timer_asleep(TimerId timer, bool asleep) {
-    const auto found = find_entry(timers_, timer);
-    if (found != timers_.end()) {
-        found->timer->set_asleep(asleep);
-    }
+    timers_.set_asleep(timer, asleep);
 }
 
 // -- The event loop ----------------------------------------------------------------------------
@@ -453,30 +453,6 @@ void Win32Platform::on_mouse_move(Window& window, LPARAM position) {
     event.x = LOWORD(position) * units_.twips_per_pixel_x();
     event.y = HIWORD(position) * units_.twips_per_pixel_y();
     deliver(event);
-}
-
-void Win32Platform::on_timer(UINT_PTR native) {
-    const TimerId id{static_cast<std::uint32_t>(native)};
-    const auto found = find_entry(timers_, id);
-    if (found == timers_.end()) {
-        return;
-    }
-    Timer& timer = *found->timer;
-    // A tick that falls due while the same timer's handler runs (it yields) is dropped.
-    if (!timer.take_tick() || timer.running) {
-        return;
-    }
-    timer.running = true;
-    Event event;
-    event.kind = Event::Kind::timer;
-    event.window = found->owner;
-    event.timer = id;
-    deliver(event);
-    // The handler may have destroyed the timer or its window.
-    const auto again = find_entry(timers_, id);
-    if (again != timers_.end()) {
-        again->timer->running = false;
-    }
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {

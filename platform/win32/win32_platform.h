@@ -74,11 +74,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
         platform::ControlKind kind = platform::ControlKind::label;
         HWND hwnd = nullptr;
     };
-    struct TimerEntry {
-        platform::TimerId id = platform::TimerId::none;
-        platform::WindowId owner = platform::WindowId::none;
-        std::unique_ptr<Timer> timer;
-    };
     // A modal wait and the windows it disabled, to enable again when it ends.
     struct Modal {
         platform::WindowId window = platform::WindowId::none;
@@ -89,7 +84,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_close_box(Window& window) override;
     void on_state_changed(Window& window, platform::WindowState state) override;
     void on_mouse_move(Window& window, LPARAM position) override;
-    void on_timer(UINT_PTR timer) override;
     void on_command(HWND control, UINT code) override;
     void on_frame_click(HWND frame) override;
     void on_end_session() override;
@@ -120,17 +114,17 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     std::array<HICON, 3> big_icons_{};
     std::array<HICON, 3> small_icons_{};
 
-    // In order of creation, and so of their ids. A control's or timer's entry may move when
-    // another is added: no reference to one is held across a call into the program.
+    Timers timers_;
+
+    // In order of creation, and so of their ids. A control's entry may move when another is
+    // added: no reference to one is held across a call into the program.
     std::vector<std::unique_ptr<Window>> windows_;
     std::vector<Control> controls_;
-    std::vector<TimerEntry> timers_;
     std::vector<Modal> modals_;
     // The window in the taskbar, which owns the dialogs and so keeps them off the taskbar.
     platform::WindowId taskbar_window_ = platform::WindowId::none;
     std::uint32_t next_window_ = 1;
     std::uint32_t next_control_ = 1;
-    std::uint32_t next_timer_ = 1;
     bool ending_ = false;
     bool session_ended_ = false;
 };

@@ -319,9 +319,6 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_MOUSEMOVE:
             events_.on_mouse_move(*this, lparam);
             return 0;
-        case WM_TIMER:
-            events_.on_timer(wparam);
-            return 0;
         case WM_COMMAND:
             if (lparam != 0) {
                 events_.on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));

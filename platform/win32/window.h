@@ -35,7 +35,6 @@ class WindowEvents {
     virtual void on_close_box(Window& window) = 0;
     virtual void on_state_changed(Window& window, platform::WindowState state) = 0;
     virtual void on_mouse_move(Window& window, LPARAM position) = 0;
-    virtual void on_timer(UINT_PTR timer) = 0;
     // A child control's WM_COMMAND notification, from a window or a frame.
     virtual void on_command(HWND control, UINT code) = 0;
     virtual void on_frame_click(HWND frame) = 0;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build under a staging root with a prefix of its own and checks what arrived:
 # nothing outside the prefix, the desktop entry, the AppStream metainfo, the hicolor icons at
-# their sizes, the man page, and that the three name each other consistently.
+# their sizes, the man page, the copyright file and changelog, and that the first three name
+# each other consistently.
 # Usage: check_install.sh BINARY_DIR SOURCE_DIR HAS_PROGRAM(0|1)
 source "$(dirname "$0")/common.sh"
 binary_dir=$1
@@ -31,6 +32,8 @@ expect_file "$man_page"
 if [[ $has_program == 1 ]]; then
     [[ -x $root/bin/tarnlow ]] || fail "the program is not installed as bin/tarnlow"
 fi
+expect_file "$root/share/doc/tarnlow/copyright"
+expect_file "$root/share/doc/tarnlow/changelog.gz"
 if [[ -f $source_dir/README.md ]]; then
     cmp -s "$source_dir/README.md" "$root/share/doc/tarnlow/README.md" ||
         fail "share/doc/tarnlow/README.md is missing or not the README"
@@ -58,6 +61,8 @@ grep -q '<launchable type="desktop-id">tarnlow.desktop</launchable>' "$metainfo"
 grep -q '<icon type="stock">tarnlow</icon>' "$metainfo" || fail "the metainfo's icon is not tarnlow"
 grep -q '<developer_name>Quorvane</developer_name>' "$metainfo" ||
     fail "the metainfo does not name Quorvane as developer"
+grep -q '<project_license>MIT</project_license>' "$metainfo" ||
+    fail "the metainfo does not give the MIT licence"
 
 # The man page renders without a warning and says what the program keeps where.
 warnings=$(zcat "$man_page" | groff -man -ww -z -Tutf8 2>&1)

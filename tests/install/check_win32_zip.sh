@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds the Windows ZIP from a cross build (the tree given, or the nearest folder above the
 # exe given that holds a CPack configuration) and checks it: one top folder holding
-# tarnlow.exe and README.txt, the README with Windows line ends, and no MinGW runtime DLL
-# needed that the ZIP does not carry. Exits 77 (skipped) when neither is given.
+# tarnlow.exe, README.txt and LICENSE.txt, the two texts with Windows line ends, the program
+# stripped, and no MinGW runtime DLL needed that the ZIP does not carry. Exits 77 (skipped) when neither is given.
 # Usage: check_win32_zip.sh EXE_OR_BUILD_TREE SOURCE_DIR VERSION
 source "$(dirname "$0")/common.sh"
 where=${1:-}
@@ -31,24 +31,30 @@ zip=$scratch/out/$top.zip
 [[ -f $zip ]] || fail "no $top.zip among: $(ls "$scratch/out")"
 
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-for name in README.txt tarnlow.exe; do
+for name in README.txt LICENSE.txt tarnlow.exe; do
     grep -q -x -F "$top/$name" <<<"$listing" || fail "the ZIP lacks $top/$name: [$listing]"
 done
-# Besides the two, only DLLs the program needs may come along.
-extra=$(grep -v -x -F -e "$top/README.txt" -e "$top/tarnlow.exe" <<<"$listing" |
+# Besides the three, only DLLs the program needs may come along.
+extra=$(grep -v -x -F -e "$top/README.txt" -e "$top/LICENSE.txt" -e "$top/tarnlow.exe" <<<"$listing" |
     grep -v -E "^$top/[^/]+\.dll$" || true)
 [[ -z $extra ]] || fail "the ZIP holds files it should not: $extra"
 
 unzip -q "$zip" -d "$scratch/unpacked"
-readme=$scratch/unpacked/$top/README.txt
-[[ $(grep -c $'\r$' "$readme") == $(wc -l <"$readme") ]] ||
-    fail "README.txt has lines without CR LF endings"
-cmp -s <(tr -d '\r' <"$readme") <(tr -d '\r' <"$source_dir/README.md") ||
-    fail "README.txt is not the README"
+for case in README.txt:README.md LICENSE.txt:LICENSE; do
+    text=$scratch/unpacked/$top/${case%%:*}
+    [[ $(grep -c $'\r$' "$text") == $(wc -l <"$text") ]] ||
+        fail "${case%%:*} has lines without CR LF endings"
+    cmp -s <(tr -d '\r' <"$text") <(tr -d '\r' <"$source_dir/${case#*:}") ||
+        fail "${case%%:*} is not ${case#*:}"
+done
 
 packed_exe=$scratch/unpacked/$top/tarnlow.exe
 file_type=$(i686-w64-mingw32-objdump -f "$packed_exe" | sed -n 's/.*file format //p')
 [[ $file_type == pei-i386 ]] || fail "tarnlow.exe is '$file_type', not a 32-bit Windows program"
+# Stripped: no symbol table left (objdump -t lists none).
+if i686-w64-mingw32-objdump -t "$packed_exe" | grep -q -E '^\[ *[0-9]+\]'; then
+    fail "tarnlow.exe in the ZIP still has its symbol table"
+fi
 # System DLLs are on every Windows; the compiler's runtime is not and must travel along.
 while read -r dll; do
     case ${dll,,} in

@@ -1,4 +1,4 @@
-// The program's pictures: the built PNGs where the build made them, drawn stand-ins otherwise.
+// The program's pictures: the PNGs the build made, compiled into the program.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -35,9 +35,7 @@ TEST(Icons, BuiltPicturesAreTheOnesShown) {
                  {IconId::host, ":/tarnlow/icons/host-32.png"},
                  {IconId::setup, ":/tarnlow/icons/setup-16.png"}};
     for (const auto& c : cases) {
-        if (!QFile::exists(c.file)) {
-            GTEST_SKIP() << "built without the icon files";
-        }
+        ASSERT_TRUE(QFile::exists(c.file)) << c.file;
         const QImage built = QImage(c.file).convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(image_of(c.icon, built.width()), built) << c.file;
     }

@@ -1,6 +1,7 @@
 // Timers on the real clock, through Qt's event loop. Bounds are generous: these check the
 // grid and the sleeping, not the machine's speed.
 #include <QTest>
+#include <QThread>
 
 #include "fixture.h"
 
@@ -49,13 +50,13 @@ TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
     constexpr std::int64_t interval = 30 * ms;
     const auto timer = platform.create_timer(window, 30);
     platform.set_timer_asleep(timer, true);
-    EXPECT_FALSE(platform.timers().is_waiting(timer)) << "an asleep timer still waits in Qt";
+    EXPECT_FALSE(platform.timers().armed()) << "an asleep timer still wakes the program";
     QTest::qWait(100);
     EXPECT_TRUE(ticks.empty());
 
     const std::int64_t woken = clock.nsecsElapsed();
     platform.set_timer_asleep(timer, false);
-    EXPECT_TRUE(platform.timers().is_waiting(timer));
+    EXPECT_TRUE(platform.timers().armed());
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
     // No grid point that passed while asleep is delivered late.
     EXPECT_GT(ticks[0], woken);
@@ -86,6 +87,17 @@ TEST_F(TimerTest, TickNeverReentersItsOwnHandler) {
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 3; }));
     EXPECT_EQ(deepest, 1);
     EXPECT_GT(ticks[1], handler_end) << "a point passed during the handler came late";
+}
+
+TEST_F(TimerTest, PointsMissedWhileTheThreadWasBusyAreSkipped) {
+    constexpr std::int64_t interval = 20 * ms;
+    platform.create_timer(window, 20);
+    // The thread is busy for several intervals before the loop runs at all.
+    QThread::msleep(110);
+    const std::int64_t busy_until = clock.nsecsElapsed();
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
+    EXPECT_GT(ticks[1] / interval, busy_until / interval) << "a missed point came late";
+    EXPECT_GE(ticks[1] - ticks[0], interval / 2) << "two ticks in a burst";
 }
 
 TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {

@@ -1,5 +1,7 @@
-// Twips to pixels, and the timer grid's arithmetic.
+// Twips to pixels, and the timer wake-up's rounding.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "platform/qt/timer.h"
 #include "platform/qt/window.h"
@@ -34,39 +36,25 @@ TEST(Units, ConvertsBoundsByTheScreensTwipsPerPixel) {
     }
 }
 
-constexpr std::int64_t ms = 1'000'000;
-
-TEST(TimerGrid, IndexesOfGridPoints) {
+TEST(TimerWakeUp, IsRoundedUpSoItNeverComesBeforeTheTick) {
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
     struct Case {
-        std::int64_t elapsed;
-        std::int64_t last;
-        std::int64_t next;
-    };
-    const Case cases[] = {
-        {0, 0, 1},         {499 * ms, 0, 1}, {500 * ms, 1, 2}, {500 * ms + 1, 1, 2},
-        {1250 * ms, 2, 3}, {-5 * ms, 0, 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(grid::last_index(c.elapsed, 500 * ms), c.last) << c.elapsed;
-        EXPECT_EQ(grid::next_index(c.elapsed, 500 * ms), c.next) << c.elapsed;
-    }
-}
-
-TEST(TimerGrid, WaitIsRoundedUpSoATimerNeverFiresEarly) {
-    struct Case {
-        std::int64_t interval;
-        std::int64_t index;
-        std::int64_t elapsed;
+        nanoseconds due;
+        nanoseconds now;
         int wait_ms;
     };
     const Case cases[] = {
-        {500 * ms, 1, 0, 500},         {500 * ms, 1, ms / 2, 500}, {500 * ms, 1, 499 * ms + 1, 1},
-        {500 * ms, 1, 500 * ms, 0},    {500 * ms, 1, 600 * ms, 0}, {500 * ms, 3, 1250 * ms, 250},
-        {100 * ms, 13, 1234 * ms, 66},
+        {milliseconds(500), nanoseconds(0), 500},
+        {milliseconds(500), nanoseconds(500'000), 500},
+        {milliseconds(500), milliseconds(499) + nanoseconds(1), 1},
+        {milliseconds(500), milliseconds(500), 0},
+        {milliseconds(500), milliseconds(600), 0},
+        {milliseconds(1300), milliseconds(1234), 66},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(grid::milliseconds_until(c.index, c.elapsed, c.interval), c.wait_ms)
-            << c.index << " at " << c.elapsed;
+        EXPECT_EQ(milliseconds_until(c.due, c.now), c.wait_ms)
+            << c.due.count() << " at " << c.now.count();
     }
 }
 

@@ -490,11 +490,11 @@ TEST_F(Widgets, DestroyedWindowTakesItsControlsAndTimers) {
     const WindowId window = shown_main_window();
     const auto label =
         platform.create_control(window, control("Label1", ControlKind::label, {0, 0, 100, 100}));
-    const auto timer = platform.create_timer(window, 10);
+    platform.create_timer(window, 10);
     platform.destroy_window(window);
     EXPECT_EQ(platform.window_widget(window), nullptr);
     EXPECT_EQ(platform.control_widget(label), nullptr);
-    EXPECT_FALSE(platform.timers().is_waiting(timer));
+    EXPECT_FALSE(platform.timers().armed()) << "a timer of the gone window still wakes";
     // Calls with gone handles are harmless.
     platform.set_control_caption(label, "x");
     platform.set_window_caption(window, "x");

@@ -76,9 +76,12 @@ std::uint64_t bytes_for(std::uint64_t tenths) {
 
 // The display text of tenths / 10 Mb: " 56", " 56.1".
 std::string figure_text(std::uint64_t tenths) {
-    std::string text = " " + std::to_string(tenths / 10);
+    // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict) on that.
+    std::string text = " ";
+    text += std::to_string(tenths / 10);
     if (tenths % 10 != 0) {
-        text += "." + std::to_string(tenths % 10);
+        text += '.';
+        text += std::to_string(tenths % 10);
     }
     return text;
 }

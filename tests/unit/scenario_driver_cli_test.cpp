@@ -28,8 +28,10 @@ class ScenarioDriverCommand : public InTempDir {
 
     // Runs the shell command line with "SIM" replaced by the driver; returns its exit code.
     int run(const std::string& arguments_and_redirections) {
-        const std::string command =
-            "'" + sim_.string() + "' " + arguments_and_redirections + " >out.txt 2>err.txt";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+        std::string command = "'";
+        command.append(sim_.string()).append("' ").append(arguments_and_redirections);
+        command.append(" >out.txt 2>err.txt");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -13,7 +13,6 @@ test's X server is set to. Exit code 77 means the desktop tools are missing (ski
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys

@@ -206,8 +206,9 @@ def pixels(twips):
 def window_layout(desktop, exe, meminfo, directory):
     """Each window keeps the program's outer size, except that a dialog whose client area
     would cut off its controls inside this system's caption and frame grows just enough to
-    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown."""
-    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 0 ", " 0 "])
+    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown.
+    Then the program still works as usual: the caption's figure, the tray, the file saved."""
+    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 1 ", " 0 "])
     program = Program(desktop, exe, directory)
     main = program.main_window(START_TIMEOUT)
 
@@ -253,93 +254,6 @@ def window_layout(desktop, exe, meminfo, directory):
     low, high = float(lines[0]), float(lines[1])
     if not 0 <= low <= high < 100000:
         raise Failure(f"records not saved from the run: {lines}")
-
-
-def end_session(desktop, exe, meminfo, directory):
-    """Logging off ends the program through its unload: the records of the run are saved."""
-    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 0 ", " 0 "])
-    program = Program(desktop, exe, directory)
-    program.main_window(START_TIMEOUT)
-    check_caption_agrees(desktop, program, meminfo)
-    result = desktop.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
-    if result.returncode != 0:
-        raise Failure(f"wineboot --end-session failed: {result.stderr}")
-    program.wait_exit()
-    lines = settings_lines(program.settings())
-    if not float(lines[0]) < 99999 or not float(lines[1]) > 0:
-        raise Failure(f"the run's records were not saved at the end of the session: {lines}")
-
-
-def shell_restart(desktop, exe, meminfo, directory):
-    """A shell that restarts loses every icon and broadcasts "TaskbarCreated": the program's
-    icon comes back, and still brings the window back when clicked."""
-    write_settings(directory, [" 99999 ", " 0 ", " 1 ", " 1 ", " 0 "])
-    program = Program(desktop, exe, directory)
-    first = poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)
-    if desktop.windows(r"^ [0-9.]+ Mb$"):
-        raise Failure("saved minimized in tray mode, yet the window is on the screen")
-    result = desktop.run(["wine", meminfo, "restart-shell", TRAY_HOST_CLASS])
-    if result.returncode != 0:
-        raise Failure(f"restart-shell failed: {result.stderr}")
-    old = {icon[0] for icon in first}
-    icons = poll("the icon to come back",
-                 lambda: [icon for icon in desktop.tray_icons() if icon[0] not in old])
-    _, x, y = icons[0]
-    desktop.click(x, y)
-    program.main_window()
-
-
-def pixels(twips):
-    return round(twips / TWIPS_PER_PIXEL)
-
-
-def window_layout(desktop, exe, meminfo, directory):
-    """Each window keeps the program's outer size, except that a dialog whose client area
-    would cut off its controls inside this system's caption and frame grows just enough to
-    hold them: About's "Okay" can be clicked, Setup's second check box is wholly shown."""
-    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 0 ", " 0 "])
-    program = Program(desktop, exe, directory)
-    main = program.main_window(START_TIMEOUT)
-
-    # The main window's controls fit its outer heights (collapsed and with the panel out).
-    outer, client = native_rect(desktop, meminfo, "TarnlowForm1")
-    if size(outer)[1] != pixels(1320):
-        raise Failure(f"main window {size(outer)} px, not {pixels(1320)} px high")
-    left, top, width, height = desktop.geometry(main)
-    desktop.click(left + 4, top + 4)  # the top panel's frame, beside its labels
-    poll("the panel to slide out",
-         lambda: size(native_rect(desktop, meminfo, "TarnlowForm1")[0])[1] == pixels(1935))
-    print(f"main window: {size(outer)} px collapsed, "
-          f"{size(native_rect(desktop, meminfo, 'TarnlowForm1')[0])} px with the panel out")
-
-    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm1", "?"))
-    about = desktop.window(r"^About Tarnlow$")
-    outer, client = native_rect(desktop, meminfo, "TarnlowForm3")
-    okay = native_rect(desktop, meminfo, "TarnlowForm3", "Okay")
-    print(f"About: outer {size(outer)} px, client {size(client)} px")
-    if size(outer)[0] < pixels(4350) or size(outer)[1] < pixels(3645):
-        raise Failure(f"About {size(outer)} px is smaller than the program made it")
-    left, top, width, height = desktop.geometry(about)
-    if not contains(client, okay) or not contains((left, top, left + width, top + height), okay):
-        raise Failure(f"About's Okay {okay} lies outside its client area {client}")
-    click_centre(desktop, okay)
-    poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
-
-    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm1", "Setup"))
-    setup = desktop.window(r"^Setup$")
-    outer, client = native_rect(desktop, meminfo, "TarnlowForm2")
-    check = native_rect(desktop, meminfo, "TarnlowForm2", "Minimize to System Tray")
-    print(f"Setup: outer {size(outer)} px, client {size(client)} px")
-    if size(outer)[0] < pixels(3825) or size(outer)[1] < pixels(1065):
-        raise Failure(f"Setup {size(outer)} px is smaller than the program made it")
-    left, top, width, height = desktop.geometry(setup)
-    if not contains(client, check) or not contains((left, top, left + width, top + height), check):
-        raise Failure(f"Setup's second check box {check} lies outside its client area {client}")
-    click_centre(desktop, native_rect(desktop, meminfo, "TarnlowForm2", "Cancel"))
-    poll("Setup to close", lambda: not desktop.windows(r"^Setup$"))
-
-    desktop.run(["wmctrl", "-i", "-c", hex(program.main_window())])
-    program.wait_exit()
 
 
 TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,

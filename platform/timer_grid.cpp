@@ -1,0 +1,122 @@
+#include "platform/timer_grid.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnlow::platform {
+
+TimerGrid::TimerGrid(Clock clock, Arm arm) : clock_(std::move(clock)), arm_(std::move(arm)) {}
+
+void TimerGrid::create(TimerId id, WindowId owner, int interval_ms) {
+    Timer timer;
+    timer.owner = owner;
+    timer.start = clock_();
+    timer.interval = std::chrono::milliseconds(std::max(interval_ms, shortest_interval_ms));
+    timer.next = timer.start + timer.interval;
+    timer.order = created_++;
+    timers_[id] = timer;
+    rearm();
+}
+
+void TimerGrid::destroy(TimerId id) {
+    timers_.erase(id);
+    rearm();
+}
+
+void TimerGrid::destroy_owned_by(WindowId owner) {
+    std::erase_if(timers_, [owner](const auto& entry) { return entry.second.owner == owner; });
+    rearm();
+}
+
+void TimerGrid::clear() {
+    timers_.clear();
+    rearm();
+}
+
+void TimerGrid::set_asleep(TimerId id, bool asleep) {
+    const auto found = timers_.find(id);
+    if (found == timers_.end() || found->second.asleep == asleep) {
+        return;
+    }
+    Timer& timer = found->second;
+    timer.asleep = asleep;
+    if (!asleep) {
+        // The points that passed while it slept are gone, the current one included.
+        timer.next = std::max(timer.next, point_after(timer, clock_()));
+    }
+    rearm();
+}
+
+std::map<TimerId, TimerGrid::Timer>::const_iterator TimerGrid::earliest() const {
+    auto earliest = timers_.end();
+    for (auto timer = timers_.begin(); timer != timers_.end(); ++timer) {
+        const Timer& candidate = timer->second;
+        if (candidate.asleep || candidate.running) {
+            continue;
+        }
+        if (earliest == timers_.end() || candidate.next < earliest->second.next ||
+            (candidate.next == earliest->second.next && candidate.order < earliest->second.order)) {
+            earliest = timer;
+        }
+    }
+    return earliest;
+}
+
+std::optional<TimerGrid::Time> TimerGrid::next_due() const {
+    const auto found = earliest();
+    return found == timers_.end() ? std::nullopt : std::optional(found->second.next);
+}
+
+void TimerGrid::run_due(const Deliver& deliver) {
+    armed_.reset();  // the wake-up that led here has fired
+    const Time now = clock_();
+    // A delivered timer's next point lies past `now`, as does that of one created or woken
+    // meanwhile: each timer is delivered once at most.
+    for (auto due = earliest(); due != timers_.end() && due->second.next <= now; due = earliest()) {
+        deliver_tick(due->first, deliver);
+    }
+    rearm();
+}
+
+void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
+    Timer& timer = timers_.at(id);
+    const WindowId owner = timer.owner;
+    timer.next = point_after(timer, clock_());
+    timer.running = true;
+    // The other timers go on while this handler runs: it may yield or wait in a modal loop.
+    rearm();
+    struct Done {
+        TimerGrid& grid;
+        TimerId id;
+        ~Done() {
+            // The handler may have destroyed its timer; the points that passed while it ran
+            // are not delivered late.
+            if (const auto found = grid.timers_.find(id); found != grid.timers_.end()) {
+                Timer& ended = found->second;
+                ended.running = false;
+                ended.next = std::max(ended.next, point_after(ended, grid.clock_()));
+            }
+        }
+    } done{*this, id};
+    deliver(id, owner);
+}
+
+TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {
+    if (now < timer.start) {
+        return timer.start + timer.interval;
+    }
+    return timer.start + ((now - timer.start) / timer.interval + 1) * timer.interval;
+}
+
+void TimerGrid::rearm() {
+    const std::optional<Time> due = next_due();
+    if (due == armed_) {
+        return;
+    }
+    armed_ = due;
+    if (arm_) {
+        arm_(due);
+    }
+}
+
+}  // namespace tarnlow::platform

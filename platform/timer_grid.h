@@ -1,0 +1,87 @@
+// The program's timers as every platform keeps them, stated once. A timer created at S with
+// interval I ticks at S + I, S + 2I, ...:
+// - a tick that falls due while the same timer's handler still runs is not delivered;
+// - points of the grid that passed unseen (the thread was busy, or the handler ran long) are
+//   skipped: one tick however late, never a burst of late ones;
+// - an asleep timer costs nothing (the platform's wake-up ignores it) and, woken, ticks on its
+//   own grid again, at the first point after the wake, never at one that has passed;
+// - ticks due at the same time run in the order they fell due, then in creation order.
+// The grid reads the time from the clock it is given (the platform's monotonic clock, or a
+// virtual one), and tells the platform when to wake next, so a platform arms one native
+// wake-up at a time, whatever the number of timers.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace tarnlow::platform {
+
+class TimerGrid {
+  public:
+    // A point on the platform's clock, from any origin that stays put.
+    using Time = std::chrono::nanoseconds;
+    using Clock = std::function<Time()>;
+    // Called with the time the next tick falls due whenever that changes (nothing: no awake
+    // timer is left). The platform arms its one native wake-up for it, or disarms it.
+    using Arm = std::function<void(std::optional<Time>)>;
+    // Runs the program's handler of one tick.
+    using Deliver = std::function<void(TimerId timer, WindowId owner)>;
+
+    // Shorter intervals run at this one. Windows' own timers never fire sooner than 10 ms
+    // (anything shorter is raised to that), so it is the shortest interval every platform
+    // keeps alike; the program's timers are 100 and 500 ms, and a runaway interval cannot wake
+    // the machine more than a hundred times a second.
+    static constexpr int shortest_interval_ms = 10;
+
+    explicit TimerGrid(Clock clock, Arm arm = {});
+    // Its clock and wake-up belong to the platform that made it.
+    TimerGrid(const TimerGrid&) = delete;
+    TimerGrid& operator=(const TimerGrid&) = delete;
+
+    // `id` is the platform's choice and unique among its timers.
+    void create(TimerId id, WindowId owner, int interval_ms);
+    void destroy(TimerId id);
+    void destroy_owned_by(WindowId owner);
+    void clear();
+    void set_asleep(TimerId id, bool asleep);
+
+    // When the next tick falls due: the earliest point of an awake timer whose handler is not
+    // running. This is what the native wake-up waits for.
+    std::optional<Time> next_due() const;
+    // Delivers every tick due now, earliest first, each timer at most once. The platform calls
+    // it when its wake-up fires (the wake-up counts as spent) or whenever it looks for due
+    // ticks; a wake-up that came early delivers nothing and is armed again.
+    void run_due(const Deliver& deliver);
+
+  private:
+    struct Timer {
+        WindowId owner = WindowId::none;
+        Time start{};
+        Time interval{};
+        Time next{};              // the next point of the grid to deliver
+        std::uint64_t order = 0;  // creation order, for ties
+        bool asleep = false;
+        bool running = false;
+    };
+
+    // The awake timer, its handler not running, due first (the first created on a tie).
+    std::map<TimerId, Timer>::const_iterator earliest() const;
+    // The first point of the timer's grid strictly after `now`.
+    static Time point_after(const Timer& timer, Time now);
+    void deliver_tick(TimerId id, const Deliver& deliver);
+    // Tells the platform the next due time if it is not the one already armed.
+    void rearm();
+
+    Clock clock_;
+    Arm arm_;
+    std::map<TimerId, Timer> timers_;
+    std::uint64_t created_ = 0;
+    std::optional<Time> armed_;
+};
+
+}  // namespace tarnlow::platform

@@ -1,0 +1,249 @@
+// The timer grid on a virtual clock: when ticks are delivered, whatever the handlers do.
+#include "platform/timer_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnlow::platform {
+namespace {
+
+using Time = TimerGrid::Time;
+using std::chrono::milliseconds;
+
+long long ms_of(Time time) {
+    return std::chrono::duration_cast<milliseconds>(time).count();
+}
+
+// A platform's loop on a virtual clock: it wakes exactly when the grid says the next tick is
+// due, and records what the grid asked it to arm.
+struct Loop {
+    Time now{};
+    std::vector<std::optional<long long>> armed;
+    TimerGrid grid{[this] { return now; },
+                   [this](std::optional<Time> due) {
+                       armed.push_back(due ? std::optional(ms_of(*due)) : std::nullopt);
+                   }};
+
+    void run_until(long long until_ms, const TimerGrid::Deliver& deliver) {
+        const Time until = milliseconds(until_ms);
+        for (auto due = grid.next_due(); due && *due <= until; due = grid.next_due()) {
+            now = std::max(now, *due);
+            grid.run_due(deliver);
+        }
+        now = std::max(now, until);
+    }
+    void at(long long ms) { now = milliseconds(ms); }
+};
+
+const WindowId owner{1};
+
+TEST(TimerGrid, OneTimerTicksOnItsGridWhateverItsHandlerAndSleepDo) {
+    struct Sleep {
+        long long at;
+        bool asleep;
+    };
+    struct Case {
+        const char* what;
+        long long created;
+        int interval;
+        long long handler_ms;  // how long the handler keeps the thread
+        std::vector<Sleep> sleeps;
+        long long until;
+        std::vector<long long> ticks;
+    };
+    const Case cases[] = {
+        {"from creation", 0, 500, 0, {}, 1600, {500, 1000, 1500}},
+        {"created late", 250, 100, 0, {}, 600, {350, 450, 550}},
+        {"a long handler skips the points it covers", 0, 100, 250, {}, 800, {100, 400, 700}},
+        {"a handler ending on a point skips it", 0, 100, 100, {}, 600, {100, 300, 500}},
+        {"woken between points", 0, 100, 0, {{120, true}, {350, false}}, 500, {100, 400, 500}},
+        {"woken on a point: that one has passed",
+         0,
+         100,
+         0,
+         {{120, true}, {400, false}},
+         500,
+         {100, 500}},
+        {"a short nap keeps the next point",
+         0,
+         100,
+         0,
+         {{120, true}, {150, false}},
+         300,
+         {100, 200, 300}},
+        {"asleep from creation", 0, 100, 0, {{0, true}}, 1000, {}},
+        {"asleep twice", 0, 100, 0, {{0, true}, {0, false}}, 200, {100, 200}},
+        {"no interval runs at the shortest", 0, 0, 0, {}, 30, {10, 20, 30}},
+        {"too short runs at the shortest", 5, 3, 0, {}, 40, {15, 25, 35}},
+    };
+    for (const Case& c : cases) {
+        Loop loop;
+        loop.at(c.created);
+        const TimerId timer{7};
+        loop.grid.create(timer, owner, c.interval);
+        std::vector<long long> ticks;
+        const auto handler = [&](TimerId id, WindowId window) {
+            EXPECT_EQ(id, timer);
+            EXPECT_EQ(window, owner);
+            ticks.push_back(ms_of(loop.now));
+            loop.now += milliseconds(c.handler_ms);
+        };
+        for (const Sleep& sleep : c.sleeps) {
+            loop.run_until(sleep.at, handler);
+            loop.grid.set_asleep(timer, sleep.asleep);
+        }
+        loop.run_until(c.until, handler);
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+    }
+}
+
+// Two or three timers, with a log of "NAME@MS".
+struct Timers : Loop {
+    std::vector<std::string> log;
+    std::map<TimerId, std::string> names;
+    std::map<TimerId, std::function<void()>> actions;
+
+    TimerId add(const std::string& name, int interval) {
+        const TimerId id{static_cast<std::uint32_t>(names.size() + 1)};
+        names[id] = name;
+        grid.create(id, owner, interval);
+        return id;
+    }
+    TimerGrid::Deliver deliver() {
+        return [this](TimerId id, WindowId) {
+            log.push_back(names[id] + "@" + std::to_string(ms_of(now)));
+            if (const auto action = actions.find(id); action != actions.end()) {
+                action->second();
+            }
+        };
+    }
+    void run_until(long long until_ms) { Loop::run_until(until_ms, deliver()); }
+    void wake_at(long long ms) {
+        at(ms);
+        grid.run_due(deliver());
+    }
+};
+
+using Log = std::vector<std::string>;
+
+TEST(TimerGrid, TicksDueTogetherRunEarliestFirstThenInCreationOrder) {
+    Timers timers;
+    timers.add("A", 200);
+    timers.add("B", 100);
+    timers.add("C", 200);
+    timers.run_until(400);
+    EXPECT_EQ(timers.log,
+              (Log{"B@100", "A@200", "B@200", "C@200", "B@300", "A@400", "B@400", "C@400"}));
+
+    // A wake-up that comes late delivers each timer once, the one due first first, and every
+    // grid goes on from the next point, not from the late wake-up.
+    Timers late;
+    late.add("A", 300);
+    late.add("B", 100);
+    late.wake_at(350);
+    EXPECT_EQ(late.log, (Log{"B@350", "A@350"}));
+    EXPECT_EQ(late.grid.next_due(), milliseconds(400));
+    late.run_until(600);
+    EXPECT_EQ(late.log, (Log{"B@350", "A@350", "B@400", "B@500", "A@600", "B@600"}));
+}
+
+TEST(TimerGrid, AWakeUpThatComesEarlyDeliversNothingAndIsArmedAgain) {
+    Timers timers;
+    timers.add("A", 100);
+    timers.wake_at(99);
+    EXPECT_TRUE(timers.log.empty());
+    EXPECT_EQ(timers.armed, (std::vector<std::optional<long long>>{100, 100}));
+}
+
+TEST(TimerGrid, AYieldInAHandlerRunsTheOthersButNeverReentersIt) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    timers.add("B", 100);
+    int depth = 0;
+    timers.actions[a] = [&] {
+        ++depth;
+        if (depth == 1 && timers.log.size() == 1) {
+            // A modal wait in the handler: the clock runs on to 450 while it waits.
+            timers.run_until(450);
+        }
+        timers.grid.run_due(timers.deliver());  // a yield: nothing more is due
+        --depth;
+    };
+    timers.run_until(500);
+    EXPECT_EQ(timers.log, (Log{"A@100", "B@100", "B@200", "B@300", "B@400", "A@500", "B@500"}));
+}
+
+TEST(TimerGrid, AHandlerMayDestroyOrPutToSleepWhatIsDueNext) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    const TimerId b = timers.add("B", 100);
+    const TimerId c = timers.add("C", 100);
+    timers.actions[a] = [&] {
+        timers.grid.destroy(a);  // itself, while its handler runs
+        timers.grid.destroy(b);
+        timers.grid.set_asleep(c, true);
+    };
+    timers.run_until(300);
+    EXPECT_EQ(timers.log, (Log{"A@100"}));
+    EXPECT_FALSE(timers.grid.next_due().has_value());
+}
+
+TEST(TimerGrid, ATimerCreatedInAHandlerStartsFromThen) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    timers.actions[a] = [&] {
+        if (timers.names.size() == 1) {
+            timers.add("B", 50);
+        }
+    };
+    timers.run_until(200);
+    EXPECT_EQ(timers.log, (Log{"A@100", "B@150", "A@200", "B@200"}));
+}
+
+TEST(TimerGrid, OneWakeUpForAllTimersAndNoneWhenAllSleep) {
+    Timers timers;
+    const TimerId slow = timers.add("slow", 500);
+    const TimerId fast = timers.add("fast", 100);
+    timers.grid.set_asleep(fast, true);
+    timers.run_until(1000);
+    EXPECT_EQ(timers.log, (Log{"slow@500", "slow@1000"}));
+    // Armed only for the awake timer's points, once each.
+    EXPECT_EQ(timers.armed, (std::vector<std::optional<long long>>{500, 100, 500, 1000, 1500}));
+    timers.armed.clear();
+    timers.grid.set_asleep(slow, true);
+    EXPECT_EQ(timers.armed, (std::vector<std::optional<long long>>{std::nullopt}));
+    timers.grid.set_asleep(fast, false);
+    timers.grid.destroy_owned_by(owner);
+    EXPECT_EQ(timers.armed,
+              (std::vector<std::optional<long long>>{std::nullopt, 1100, std::nullopt}));
+}
+
+TEST(TimerGrid, TheOthersStayArmedWhileAHandlerRuns) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    timers.add("B", 30);
+    std::optional<long long> armed_in_handler;
+    timers.actions[a] = [&] { armed_in_handler = timers.armed.back(); };
+    timers.run_until(100);
+    // A's own next point would be 200; while it runs, the wake-up is for B's next.
+    EXPECT_EQ(armed_in_handler, 120);
+}
+
+TEST(TimerGrid, ClearedInAHandlerStopsEverything) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    timers.add("B", 100);
+    timers.actions[a] = [&] { timers.grid.clear(); };
+    timers.run_until(500);
+    EXPECT_EQ(timers.log, (Log{"A@100"}));
+    EXPECT_EQ(timers.armed.back(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarnlow::platform
