@@ -126,7 +126,13 @@ def xembed(program, shim, starts):
         desk.x("xdotool", "mousemove", str(x - 30), str(y + height // 2))
         time.sleep(0.2)
         desk.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
-        wait_for("the icon's tooltip shows", lambda: desk.tooltip(CLASS), timeout=10)
+        tip = wait_for("the icon's tooltip shows", lambda: desk.tooltip(CLASS), timeout=10)
+        if run.figures:
+            # A shorter figure while the pointer rests there: the tooltip is drawn anew, narrower.
+            run.figures.set(9.5)
+            wait_for("while the pointer rests on the icon, the tooltip follows the figure",
+                     lambda: (desk.tooltip(CLASS) or tip)[2] < tip[2], timeout=5)
+            run.figures.set(1234.5)
         desk.click_at(x + width // 2, y + height // 2)
         wait_for("a left click brings the window back", lambda: viewable(desk, window))
         wait_for("and takes the icon away", lambda: desk.tray_icon(CLASS) is None)
