@@ -11,6 +11,8 @@ from desktop import Failure, wait_for
 
 TOOLS = ["xfce4-panel", "gdbus"]
 XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
+# The middle of the first icon in the panel's notification area, in screen pixels.
+FIRST_ICON = (11, 13)
 WATCHER = ["--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher"]
 
 # One panel along the top of the screen holding the notification area (XEmbed and

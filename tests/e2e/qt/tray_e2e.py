@@ -5,7 +5,8 @@ StatusNotifierItem), and with none.
 
     tray_e2e.py xembed PROGRAM [--starts N] [--shim LIB]     the round trip under trayer, then
                                                               N starts in the tray
-    tray_e2e.py dbus PROGRAM [--starts N] [--shim LIB]       the same under xfce4-panel
+    tray_e2e.py dbus PROGRAM [--starts N] [--shim LIB] [--screenshot PATH]
+                                                              the same under xfce4-panel
     tray_e2e.py xembed-gone PROGRAM [--shim LIB]             trayer ends while in the tray
     tray_e2e.py dbus-gone PROGRAM [--shim LIB]               xfce4-panel ends while in the tray
     tray_e2e.py dbus-no-tray PROGRAM [--shim LIB]            a session bus and no tray at all
@@ -194,7 +195,7 @@ def our_item(panel):
     return items[0] if len(items) == 1 else None
 
 
-def dbus_round_trip(program, shim, starts):
+def dbus_round_trip(program, shim, starts, screenshot=None):
     with Desktop(with_tray=False, session_bus=True) as desk, \
             tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
         panel = dbus_tray.XfcePanel(desk)
@@ -215,6 +216,20 @@ def dbus_round_trip(program, shim, starts):
         labels = [label for label, _ in panel.menu(item)]
         check(labels == ["_About", "-", "_Restore", "_Close"],
               f"the menu the panel draws on a right click is the program's own: {labels}")
+        # The notification area is the panel's only plugin: the icon is at its left end.
+        below = (4, 40, 90, 50)    # where the menu opens, the bare root window until then
+        desk.click_at(*dbus_tray.FIRST_ICON, button=3)
+        wait_for("a right click on the icon in the panel opens that menu",
+                 lambda: desk.colours(below) > 3)
+        if screenshot:
+            time.sleep(0.3)
+            check(desk.screenshot(screenshot, (0, 0, 200, 110)), f"screenshot saved to {screenshot}")
+        desk.x("xdotool", "key", "r")
+        wait_for('"Restore" chosen there by its key brings the window back',
+                 lambda: viewable(desk, window))
+        wait_for("and takes the item away", lambda: not panel.items())
+        desk.x("xdotool", "windowminimize", str(window))
+        item = wait_for("minimized again, the item is back", lambda: our_item(panel))
         check(panel.activate(item), "a left click on the item is passed on")
         wait_for("and brings the window back", lambda: viewable(desk, window))
         wait_for("and takes the item away", lambda: not panel.items())
@@ -296,6 +311,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--starts", type=int, default=20)
     parser.add_argument("--shim")
+    parser.add_argument("--screenshot", help="dbus: where to save the panel's menu")
     args = parser.parse_args()
     missing = missing_tools()
     if args.test.startswith("dbus"):
@@ -308,7 +324,7 @@ def main():
         if args.test == "xembed":
             xembed(program, args.shim, args.starts)
         elif args.test == "dbus":
-            dbus_round_trip(program, args.shim, args.starts)
+            dbus_round_trip(program, args.shim, args.starts, args.screenshot)
         elif args.test == "xembed-gone":
             xembed_gone(program, args.shim)
         elif args.test == "dbus-gone":
