@@ -97,7 +97,9 @@ TEST_F(TimerTest, PointsMissedWhileTheThreadWasBusyAreSkipped) {
     const std::int64_t busy_until = clock.nsecsElapsed();
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
     EXPECT_GT(ticks[1] / interval, busy_until / interval) << "a missed point came late";
-    EXPECT_GE(ticks[1] - ticks[0], interval / 2) << "two ticks in a burst";
+    // Each tick stands for a later point of the grid than the one before, however late the
+    // first was delivered on a loaded machine: a burst would give two ticks one point.
+    EXPECT_GT(ticks[1] / interval, ticks[0] / interval) << "two ticks in a burst";
 }
 
 TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
