@@ -391,6 +391,23 @@ TEST_F(Widgets, OnlyTheUsersStateChangesAreReported) {
     EXPECT_EQ(changes[0].window, window);
 }
 
+TEST_F(Widgets, AStateReportedForAHiddenWindowIsNoRestore) {
+    // The start in the tray: shown minimized, hidden at once; then the window manager reports
+    // the withdrawn window "not minimized".
+    const WindowId window = platform.create_window(main_window_spec());
+    QWidget* widget = platform.window_widget(window);
+    platform.set_window_state(window, platform::WindowState::minimized);
+    platform.set_window_visible(window, true);
+    platform.set_window_visible(window, false);
+    widget->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sink.of_kind(Event::Kind::state_changed).empty());
+
+    // Shown again (the tray went away), it is shown in the program's state, minimized.
+    platform.set_window_visible(window, true);
+    EXPECT_TRUE(widget->windowState() & Qt::WindowMinimized);
+}
+
 TEST_F(Widgets, ModalWindowBlocksTheOthersWhileTimersGoOn) {
     const WindowId main = shown_main_window();
     const auto button =
