@@ -2,8 +2,8 @@
 //
 // Everything the program needs from outside (windows and their controls, timers, a yield,
 // modal waits, message boxes, the pop-up menu, the screen, the memory status, the shell's
-// notification-area icon and the settings file's durable write) goes down through `Platform`;
-// everything the user or the system does comes back up through one `EventSink`.
+// notification-area icon, and reading, holding and durably writing the settings file) goes down
+// through `Platform`; everything the user or the system does comes back up through one `EventSink`.
 //
 // A platform translates and keeps native handles. It holds no figures, settings or rules of
 // the program: it shows what it is told and reports what happened. The logic folders include
@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,7 +79,10 @@ struct ControlSpec {
     std::string caption;                 // frames: empty means no caption drawn
     bool centred = false;                // labels: centre the text
     int tab_index = -1;                  // focus order among the window's tab stops; -1: none
-    IconId picture = IconId::program;    // pictures: what they show
+    // Whether the user can move the keyboard focus to it now: a tab stop the user can see.
+    // Decided by the form runtime; a control that does not take the focus never holds it.
+    bool takes_focus = false;
+    IconId picture = IconId::program;  // pictures: what they show
     // What a screen reader says for the control when its caption is no word ("?"); empty: the
     // caption.
     std::string spoken_name;
@@ -110,18 +114,42 @@ using ShellRecord = std::array<std::uint8_t, 88>;
 // Style of the message boxes the program shows: exclamation icon, one OK button.
 inline constexpr int message_box_exclamation_ok = 48;
 
+// What reading a file found.
+struct FileRead {
+    enum class Result : std::uint8_t {
+        read,         // `contents` holds the whole file
+        missing,      // nothing of that name
+        not_regular,  // a directory, a pipe, a device or a socket is there; left alone
+        unreadable,   // a regular file that could not be read whole (no permission, an error,
+                      // larger than the limit)
+    };
+    Result result = Result::missing;
+    std::string contents;
+    std::string problem;  // not_regular, unreadable: what is wrong, in words for the user
+};
+
+// Where a file was set aside: `name` on success, else `problem` in words for the user.
+struct SetAside {
+    std::string name;
+    std::string problem;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Events coming up
 
 struct Event {
     enum class Kind : std::uint8_t {
-        click,          // window, control: the user clicked a control's own surface
-        check_changed,  // window, control, value: a check box now holds value (0, 1 or 2)
-        close_box,      // window: the user pressed the window's close box
-        state_changed,  // window, value: the user minimized (1) or restored (0) the window
-        mouse_move,     // window, x, y: the pointer, or a shell callback, at x, y twips
-        timer,          // timer: a timer's interval has passed
-        end_session,    // the session is ending or the process was asked to stop
+        click,           // window, control: the user clicked a control's own surface
+        check_changed,   // window, control, value: a check box now holds value (0, 1 or 2)
+        close_box,       // window: the user pressed the window's close box
+        state_changed,   // window, value: the user minimized (1) or restored (0) the window
+        mouse_move,      // window, x, y: the pointer, or a shell callback, at x, y twips
+        timer,           // timer: a timer's interval has passed
+        end_session,     // the session is ending or the process was asked to stop
+        process_ending,  // the process ends now without its windows (its display is gone):
+                         // only what must be kept is saved, nothing is shown
+        function_key,    // window, value: the user pressed the function key F<value> (1 ... 12)
+                         // in the window, one the platform does not use for itself
         // value: the desktop's notification area appeared (1) or went away (0), icons and all
         notification_area,
         // window, value: the user chose item `value` of the tray menu set for `window`
@@ -182,6 +210,13 @@ class Platform {
     virtual void set_control_bounds(ControlId control, const Rect& bounds) = 0;
     virtual void set_check_value(ControlId control, int value) = 0;
     virtual void append_list_line(ControlId control, std::string_view line) = 0;
+    // Whether the control takes the keyboard focus from now on (see ControlSpec::takes_focus).
+    // A control holding the focus when it stops taking it loses it to its window.
+    virtual void set_control_takes_focus(ControlId control, bool takes_focus) = 0;
+    // How wide, in twips, a control of `kind` must be to show `text` whole on one line in the
+    // platform's own dialog font: the text and the control's own parts (a check box's box, a
+    // frame's caption inset, a button's edges).
+    virtual double text_width(ControlKind kind, std::string_view text) = 0;
 
     // -- Timers --------------------------------------------------------------------------------
     // A timer created at time S ticks at S + I, S + 2I, ... on the window thread. A tick that
@@ -236,6 +271,18 @@ class Platform {
     // flushed to the disk first, so that it holds either the old or the new contents whatever
     // happens. Returns an empty string on success, or what failed, in words for the user.
     virtual std::string replace_file(const std::string& name, std::string_view contents) = 0;
+
+    // -- Reading and holding the settings file -------------------------------------------------
+    // Reads the file `name` in the current directory without ever blocking: only a regular
+    // file is read, and never more than `limit` bytes.
+    virtual FileRead read_file(const std::string& name, std::size_t limit) = 0;
+    // Renames the file `name` to `aside` (or `aside.1`, `aside.2`, ... when that is taken),
+    // never replacing anything, so that its bytes are kept.
+    virtual SetAside set_file_aside(const std::string& name, const std::string& aside) = 0;
+    // Holds the file `name` for this process alone until the process ends (the system drops
+    // the hold of a process that dies). False when another process holds it. Where the system
+    // has no way to hold it (a file system without locks), it returns true.
+    virtual bool hold_file(const std::string& name) = 0;
 };
 
 }  // namespace tarnlow::platform

@@ -1,8 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "monitor/number_text.h"
 #include "settings/setup_dialog.h"
 #include "windows/application.h"
@@ -97,24 +94,70 @@ bool read_settings(Form1& form, SettingsReader& reader) {
     return true;
 }
 
-// Closes the settings file when reading is over.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr const char* unreadable_file_name = "tarnlow.ini.unreadable";
+constexpr const char* not_saved = "The settings and records could not be saved.\r\n";
 
 }  // namespace
 
+Settings Form1::current_settings() const {
+    Settings settings;
+    settings.absminSize = figures.absminSize;
+    settings.absmaxSize = figures.absmaxSize;
+    settings.window_state = MbValue::int16(static_cast<std::int16_t>(window_state()));
+    settings.IconMode = IconMode;
+    settings.marqueeOn = marqueeOn_;
+    return settings;
+}
+
 void Form1::load_settings() {
+    // One instance per settings file: a second one would overwrite the records of the first.
+    if (!platform().hold_file(settings_file_name)) {
+        platform().message_box(
+            "Tarnlow is already running with the tarnlow.ini of this directory.\r\n"
+            "This one ends and leaves the file to it.",
+            "Tarnlow", platform::message_box_exclamation_ok);
+        platform().end_program();
+    }
+    keeper_.set_held();
+    const platform::FileRead file = platform().read_file(settings_file_name, settings_size_limit);
     bool read = false;
-    {
-        // A C file rather than a stream keeps the Windows program small; a read error (the
-        // name is a directory, the disk fails) reads as the end of the file.
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(settings_file_name, "rb"));
-        if (file) {
-            SettingsReader reader([handle = file.get()] { return std::fgetc(handle); });
+    switch (file.result) {
+        case platform::FileRead::Result::read: {
+            std::size_t at = 0;
+            SettingsReader reader([&file, &at]() -> int {
+                return at < file.contents.size() ? static_cast<unsigned char>(file.contents[at++])
+                                                 : -1;
+            });
             read = read_settings(*this, reader);
+            break;
         }
-    }  // the file is closed before anything is shown
+        case platform::FileRead::Result::missing:
+            break;
+        case platform::FileRead::Result::not_regular:
+            // A pipe, a device or a directory is not the user's records: left alone, and the
+            // save refuses to replace it.
+            platform().message_box(file.problem + "\r\nIt is left as it is.", "Tarnlow",
+                                   platform::message_box_exclamation_ok);
+            break;
+        case platform::FileRead::Result::unreadable: {
+            // Its bytes may be the records: they are kept, beside it or in place.
+            const platform::SetAside aside =
+                platform().set_file_aside(settings_file_name, unreadable_file_name);
+            if (aside.problem.empty()) {
+                platform().message_box(file.problem + "\r\nIt was kept as " + aside.name +
+                                           "; a new tarnlow.ini will be written.",
+                                       "Tarnlow", platform::message_box_exclamation_ok);
+            } else {
+                keeper_.set_keep_existing_file();
+                platform().message_box(file.problem + "\r\n" + aside.problem +
+                                           "\r\nIt is left as it is and will not be replaced.",
+                                       "Tarnlow", platform::message_box_exclamation_ok);
+            }
+            break;
+        }
+    }
+    // What the file holds now: the settings read, or nothing the run has yet.
+    keeper_.loaded(read ? current_settings() : Settings{});
     if (!read) {
         platform().message_box("TARNLOW.INI not found.  Commencing setup.", "Bummer...",
                                platform::message_box_exclamation_ok);
@@ -122,20 +165,46 @@ void Form1::load_settings() {
     }
 }
 
+std::string Form1::write_settings() {
+    if (!keeper_.held()) {
+        return {};  // another instance has the file
+    }
+    if (keeper_.keep_existing_file()) {
+        return "tarnlow.ini could not be read at the start and is left as it is.";
+    }
+    const Settings settings = current_settings();
+    std::string failure = platform().replace_file(settings_file_name, settings_text(settings));
+    if (failure.empty()) {
+        keeper_.saved(settings);
+    } else {
+        keeper_.tried();
+    }
+    return failure;
+}
+
 void Form1::save_settings() {
-    Settings settings;
-    settings.absminSize = figures.absminSize;
-    settings.absmaxSize = figures.absmaxSize;
-    settings.window_state = MbValue::int16(static_cast<std::int16_t>(window_state()));
-    settings.IconMode = IconMode;
-    settings.marqueeOn = marqueeOn_;
-    const std::string failure =
-        platform().replace_file(settings_file_name, settings_text(settings));
+    const std::string failure = write_settings();
     if (!failure.empty()) {
         // The program still ends, but the user learns that the records were not kept.
-        platform().message_box("The settings and records could not be saved.\r\n" + failure,
-                               "Tarnlow", platform::message_box_exclamation_ok);
+        platform().message_box(not_saved + failure, "Tarnlow",
+                               platform::message_box_exclamation_ok);
     }
+}
+
+void Form1::save_settings_when_due() {
+    if (!keeper_.held() || !keeper_.due(current_settings())) {
+        return;
+    }
+    const std::string failure = write_settings();
+    if (!failure.empty() && keeper_.first_time_failing(failure)) {
+        platform().message_box(not_saved + failure, "Tarnlow",
+                               platform::message_box_exclamation_ok);
+    }
+}
+
+void Form1::save_before_ending() {
+    // Nothing can be shown any more: a failure goes unreported, as the process ends anyway.
+    [[maybe_unused]] const std::string failure = write_settings();
 }
 
 }  // namespace tarnlow

@@ -2,6 +2,7 @@
 // ticker option), each a number followed by one blank, CR LF line ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,7 +21,12 @@ struct Settings {
     MbValue window_state;
     MbValue IconMode;
     MbValue marqueeOn;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// A settings file is five short lines; anything larger is not one, and is not read.
+inline constexpr std::size_t settings_size_limit = 1 << 20;
 
 // The file's text: each line by the file rule and CR LF.
 std::string settings_text(const Settings& settings);
@@ -32,7 +38,8 @@ class SettingsReader {
     // `next_byte` gives the next byte (0 to 255), or -1 at the end of the file or on an error.
     explicit SettingsReader(std::function<int()> next_byte) : next_byte_(std::move(next_byte)) {}
 
-    // Reads from a standard stream (for tools and tests; the program itself reads a C file).
+    // Reads from a standard stream (for tools and tests; the program itself reads the bytes
+    // the platform read).
     template <typename Stream>
     requires requires(Stream& s) { s.rdbuf()->sbumpc(); }
     explicit SettingsReader(Stream& in)

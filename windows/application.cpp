@@ -82,6 +82,11 @@ void Application::on_event(const Event& event) {
                 form1_->notification_area_changed(event.value != 0);
             }
             return;
+        case Event::Kind::process_ending:
+            if (form1_->loaded()) {
+                form1_->save_before_ending();
+            }
+            return;
         case Event::Kind::click:
         case Event::Kind::check_changed:
             if (const auto found = controls_.find(event.control); found != controls_.end()) {
@@ -102,6 +107,7 @@ void Application::on_event(const Event& event) {
         case Event::Kind::state_changed:
         case Event::Kind::mouse_move:
         case Event::Kind::tray_menu_chosen:
+        case Event::Kind::function_key:
             break;
     }
     const auto found = windows_.find(event.window);
@@ -117,6 +123,8 @@ void Application::on_event(const Event& event) {
         if (&form == form1_.get()) {
             form1_->tray_menu_chosen(event.value);
         }
+    } else if (event.kind == Event::Kind::function_key) {
+        form.on_function_key(event.value);
     } else {
         form.on_mouse_move(event.x, event.y);
     }

@@ -1,5 +1,6 @@
 #include "windows/form.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "windows/application.h"
@@ -31,10 +32,22 @@ Rect Control::twips_bounds() const {
             bounds_.height * scale};
 }
 
+double Control::text_stretch() const {
+    using platform::ControlKind;
+    if (kind_ == ControlKind::list_box || kind_ == ControlKind::picture ||
+        design_twips_.width <= 0) {
+        return 1;
+    }
+    double needed = 0;
+    for (const std::string* text : {&design_caption_, &widest_caption_}) {
+        if (!text->empty()) {
+            needed = std::max(needed, form_.platform().text_width(kind_, *text));
+        }
+    }
+    return std::max(1.0, needed / design_twips_.width);
+}
+
 void Control::create() {
-    const double scale = form_.twips_per_unit();
-    bounds_ = {design_twips_.left / scale, design_twips_.top / scale, design_twips_.width / scale,
-               design_twips_.height / scale};
     caption_ = design_caption_;
     value_ = 0;
     lines_.clear();
@@ -42,10 +55,11 @@ void Control::create() {
     desc.name = name_;
     desc.kind = kind_;
     desc.parent = container_ != nullptr ? container_->id_ : ControlId::none;
-    desc.bounds = design_twips_;
+    desc.bounds = twips_bounds();
     desc.caption = caption_;
     desc.centred = centred_;
     desc.tab_index = tab_index_;
+    desc.takes_focus = takes_focus_;
     desc.picture = picture_;
     desc.spoken_name = spoken_name_;
     id_ = form_.platform().create_control(form_.window_, desc);
@@ -64,6 +78,7 @@ void Control::set_top(double top) {
     bounds_.top = top;
     if (id_ != ControlId::none) {
         form_.platform().set_control_bounds(id_, twips_bounds());
+        form_.update_focus(true);
     }
 }
 
@@ -145,11 +160,150 @@ platform::Platform& Form::platform() const {
     return app_.platform();
 }
 
+namespace {
+
+// A rectangle with its edges, for the coverage arithmetic of the focus rule.
+struct Edges {
+    double left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+Edges meet(const Edges& a, const Edges& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// Whether some of `area` lies outside every one of `covers`: the edges of all of them cut the
+// area into cells, and one cell no cover holds is enough.
+bool shows_past(const Edges& area, const std::vector<Edges>& covers) {
+    std::vector<double> xs{area.left, area.right};
+    std::vector<double> ys{area.top, area.bottom};
+    for (const Edges& cover : covers) {
+        xs.push_back(std::clamp(cover.left, area.left, area.right));
+        xs.push_back(std::clamp(cover.right, area.left, area.right));
+        ys.push_back(std::clamp(cover.top, area.top, area.bottom));
+        ys.push_back(std::clamp(cover.bottom, area.top, area.bottom));
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) {
+                continue;
+            }
+            const double x = (xs[i] + xs[i + 1]) / 2;
+            const double y = (ys[j] + ys[j + 1]) / 2;
+            const bool covered = std::any_of(covers.begin(), covers.end(), [&](const Edges& c) {
+                return x > c.left && x < c.right && y > c.top && y < c.bottom;
+            });
+            if (!covered) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool is_focus_kind(platform::ControlKind kind) {
+    return kind == platform::ControlKind::button || kind == platform::ControlKind::check_box ||
+           kind == platform::ControlKind::list_box;
+}
+
+}  // namespace
+
+bool Form::can_see(const Control& control) const {
+    // Walks out from the control through its frames: at each level the part still seen is
+    // clipped by the frame holding it, and the frames created after it at that level (which
+    // lie above it, opaque) cover what they overlap.
+    const auto index_of = [this](const Control* c) {
+        return std::find(controls_.begin(), controls_.end(), c) - controls_.begin();
+    };
+    double x = 0;
+    double y = 0;
+    for (const Control* c = control.container_; c != nullptr; c = c->container_) {
+        x += c->bounds_.left;
+        y += c->bounds_.top;
+    }
+    Edges area{x + control.bounds_.left, y + control.bounds_.top,
+               x + control.bounds_.left + control.bounds_.width,
+               y + control.bounds_.top + control.bounds_.height};
+    std::vector<Edges> covers;
+    for (const Control* level = &control; level != nullptr; level = level->container_) {
+        double ox = 0;
+        double oy = 0;
+        for (const Control* c = level->container_; c != nullptr; c = c->container_) {
+            ox += c->bounds_.left;
+            oy += c->bounds_.top;
+        }
+        for (auto i = index_of(level) + 1; i < std::ssize(controls_); ++i) {
+            const Control* above = controls_[static_cast<std::size_t>(i)];
+            if (above->container_ == level->container_ &&
+                above->kind_ == platform::ControlKind::frame) {
+                covers.push_back({ox + above->bounds_.left, oy + above->bounds_.top,
+                                  ox + above->bounds_.left + above->bounds_.width,
+                                  oy + above->bounds_.top + above->bounds_.height});
+            }
+        }
+        if (const Control* frame = level->container_) {
+            area = meet(area, {ox, oy, ox + frame->bounds_.width, oy + frame->bounds_.height});
+        }
+    }
+    return !area.empty() && shows_past(area, covers);
+}
+
+void Form::update_focus(bool tell_platform) {
+    for (Control* control : controls_) {
+        const bool takes =
+            control->tab_index_ >= 0 && is_focus_kind(control->kind_) && can_see(*control);
+        if (takes != control->takes_focus_) {
+            control->takes_focus_ = takes;
+            if (tell_platform && control->id_ != ControlId::none) {
+                platform().set_control_takes_focus(control->id_, takes);
+            }
+        }
+    }
+}
+
+void Form::lay_out_for_text(platform::WindowSpec& desc) {
+    // Every text is shown whole on one line in the platform's own font: where one would not
+    // fit, the whole window is laid out that much wider, once, before it is created. Controls
+    // covered by a frame of their own level are hidden by design and do not count; those
+    // inside a covered frame show when it moves out, and do.
+    stretch_ = 1;
+    for (const Control* control : controls_) {
+        const bool hidden_by_design =
+            std::any_of(controls_.begin(), controls_.end(), [&](const Control* above) {
+                return above != control && above->container_ == control->container_ &&
+                       above->kind_ == platform::ControlKind::frame &&
+                       std::find(controls_.begin(), controls_.end(), above) >
+                           std::find(controls_.begin(), controls_.end(), control) &&
+                       !shows_past({control->design_twips_.left, control->design_twips_.top,
+                                    control->design_twips_.left + control->design_twips_.width,
+                                    control->design_twips_.top + control->design_twips_.height},
+                                   {{above->design_twips_.left, above->design_twips_.top,
+                                     above->design_twips_.left + above->design_twips_.width,
+                                     above->design_twips_.top + above->design_twips_.height}});
+            });
+        if (!hidden_by_design) {
+            stretch_ = std::max(stretch_, control->text_stretch());
+        }
+    }
+    desc.bounds.width *= stretch_;
+    const double scale = twips_per_unit();
+    for (Control* control : controls_) {
+        const platform::Rect& d = control->design_twips_;
+        control->bounds_ = {d.left * stretch_ / scale, d.top / scale, d.width * stretch_ / scale,
+                            d.height / scale};
+    }
+}
+
 void Form::load() {
     if (loaded()) {
         return;
     }
-    const platform::WindowSpec desc = design();
+    platform::WindowSpec desc = design();
+    lay_out_for_text(desc);
+    update_focus(false);
     caption_ = desc.caption;
     bounds_ = desc.bounds;
     state_ = WindowState::normal;
@@ -308,5 +462,7 @@ void Form::on_user_state(WindowState state) {
 void Form::on_mouse_move(double, double) {}
 
 void Form::on_timer(Timer&) {}
+
+void Form::on_function_key(int) {}
 
 }  // namespace tarnlow

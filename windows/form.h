@@ -50,6 +50,12 @@ class Control {
 
     // Labels: centre the text. Pictures: what they show.
     void set_centred(bool centred) { centred_ = centred; }
+    // Labels: the widest text the program will ever show in it; the window is laid out wide
+    // enough for it when it is loaded.
+    void set_widest_caption(std::string text) { widest_caption_ = std::move(text); }
+    // Whether the user can move the keyboard focus to it now: a tab stop some part of which
+    // the user can see (not covered by a frame lying above it, not outside its frame).
+    bool takes_focus() const { return takes_focus_; }
     void set_picture(platform::IconId picture) { picture_ = picture; }
     // What a screen reader says for it where the caption is no word.
     void set_spoken_name(std::string name) { spoken_name_ = std::move(name); }
@@ -62,6 +68,8 @@ class Control {
     void create();
     void forget();
     platform::Rect twips_bounds() const;
+    // How much wider than designed the control must be to show its text whole: 1 or more.
+    double text_stretch() const;
 
     Form& form_;
     std::string name_;
@@ -73,6 +81,8 @@ class Control {
     bool centred_ = false;
     platform::IconId picture_ = platform::IconId::program;
     std::string spoken_name_;
+    std::string widest_caption_;
+    bool takes_focus_ = false;
 
     platform::ControlId id_ = platform::ControlId::none;
     platform::Rect bounds_;
@@ -164,6 +174,7 @@ class Form {
     virtual void on_user_state(platform::WindowState state);
     virtual void on_mouse_move(double x, double y);
     virtual void on_timer(Timer& timer);
+    virtual void on_function_key(int number);
 
   protected:
     // The window's design: caption, place, border, boxes and icon.
@@ -181,6 +192,13 @@ class Form {
     friend class Control;
     friend class Timer;
 
+    // The one rule of the keyboard focus: a tab stop takes it while the user can see it. Run
+    // at load and whenever a control moves; tells the platform of every change.
+    void update_focus(bool tell_platform);
+    bool can_see(const Control& control) const;
+    // Widens the window's design where a text would not fit, and places the controls.
+    void lay_out_for_text(platform::WindowSpec& desc);
+
     Application& app_;
     std::string name_;
     std::vector<Control*> controls_;  // in creation order: later ones lie above earlier ones
@@ -192,6 +210,7 @@ class Form {
     platform::WindowState state_ = platform::WindowState::normal;
     bool visible_ = false;
     bool displayed_ = false;
+    double stretch_ = 1;  // how much wider than designed the window is laid out
     platform::IconId icon_ = platform::IconId::program;
 };
 

@@ -15,6 +15,7 @@ constexpr double collapsed_height = 1320;  // twips
 constexpr double expanded_height = 1935;   // twips
 constexpr int panel_out = 56;              // Frame1's top when the panel is out, pixels
 constexpr int panel_step_pixels = 4;
+constexpr int panel_key = 2;  // F2
 
 }  // namespace
 
@@ -33,7 +34,12 @@ Form1::Form1(Application& app)
     Label1.set_centred(true);
     Label2.set_centred(true);
     Command1.set_spoken_name("About");  // "?" opens the About window
-    Timer2.set_asleep(true);            // the ticker option starts off
+    // The widest figure the lines are laid out for.
+    const MbValue widest = MbValue::real(999999.9);
+    FigureTexts texts;
+    Label1.set_widest_caption(texts.run_line(widest, widest));
+    Label2.set_widest_caption(texts.record_line(widest, widest));
+    Timer2.set_asleep(true);  // the ticker option starts off
 }
 
 platform::WindowSpec Form1::design() const {
@@ -120,6 +126,7 @@ void Form1::Timer1_Timer() {
     update_records(figures);
     Label1.set_caption(texts_.run_line(figures.minSize, figures.maxSize));
     Label2.set_caption(texts_.record_line(figures.absminSize, figures.absmaxSize));
+    save_settings_when_due();
 }
 
 void Form1::Timer2_Timer() {
@@ -143,6 +150,17 @@ void Form1::on_click(Control& control) {
         app().form2().show_modal();
     } else if (&control == &Command3) {
         Command3_Click();
+    }
+}
+
+void Form1::on_function_key(int number) {
+    if (number != panel_key) {
+        return;
+    }
+    if (Frame1.Top() < panel_out) {
+        Frame2_Click();
+    } else {
+        Frame1_Click();
     }
 }
 

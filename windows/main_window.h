@@ -9,6 +9,7 @@
 
 #include "monitor/mb_value.h"
 #include "monitor/sampler.h"
+#include "settings/settings_keeper.h"
 #include "tray/tray_icon_host.h"
 #include "windows/form.h"
 
@@ -61,6 +62,12 @@ class Form1 final : public Form, public TrayIconOwner {
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;
+    // F2 slides the panel out, or back when it is out: the keyboard's way to the buttons.
+    void on_function_key(int number) override;
+
+    // The process ends now without its windows (the display is gone): saves the settings and
+    // touches nothing else.
+    void save_before_ending();
 
   protected:
     platform::WindowSpec design() const override;
@@ -80,9 +87,12 @@ class Form1 final : public Form, public TrayIconOwner {
     void Frame1_Click();
     void Command3_Click();
 
-    // Settings file: read at load, written at unload.
+    // Settings file: read at load, written within a minute of a change and at unload.
     void load_settings();
     void save_settings();
+    void save_settings_when_due();
+    std::string write_settings();
+    Settings current_settings() const;
 
     // The tray side of the window.
     void register_tray();
@@ -94,6 +104,7 @@ class Form1 final : public Form, public TrayIconOwner {
 
     MbValue marqueeOn_;
     FigureTexts texts_;
+    SettingsKeeper keeper_;
 };
 
 }  // namespace tarnlow

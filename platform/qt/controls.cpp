@@ -1,8 +1,13 @@
 #include "platform/qt/controls.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
+#include <QStyle>
+#include <cmath>
 #include <utility>
 
 namespace tarnlow::qt {
@@ -13,13 +18,71 @@ bool is_left(const QMouseEvent* event) {
     return event->button() == Qt::LeftButton;
 }
 
+// A frame's caption: inset from the frame's left edge, with a gap in the outline either side.
+constexpr int caption_inset = 8;
+constexpr int caption_gap = 2;
+// Room a button's text keeps from its edges.
+constexpr int button_padding = 4;
+// Rounding room: at a scale factor Qt draws the text with hinting of its own, a pixel or so
+// wider than measured here.
+constexpr int text_slack = 4;
+
 }  // namespace
+
+// The program's windows are laid out, to the twip, for the original system's 8-point dialog
+// font, whose widths are Arial's. Asking for Arial gets a metric-compatible face where the
+// desktop has one (fontconfig maps it to Liberation Sans or Arimo), the desktop's sans serif
+// otherwise; the layout is widened where a text would still not fit (see text_pixels).
+QFont layout_font() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8);
+    return font;
+}
+
+int text_pixels(platform::ControlKind kind, const QString& text) {
+    const QFontMetricsF metrics(layout_font());
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + text_slack;
+    const QStyle* style = QApplication::style();
+    switch (kind) {
+        case platform::ControlKind::check_box:
+            return width + style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                   style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        case platform::ControlKind::frame:
+            return width + 2 * (caption_inset + caption_gap);
+        case platform::ControlKind::button:
+            return width + 2 * (button_padding + style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        default:
+            return width;
+    }
+}
 
 FrameWidget::FrameWidget(QWidget* parent, ControlHooks hooks)
     : QGroupBox(parent), hooks_(std::move(hooks)) {
     setFocusPolicy(Qt::NoFocus);
     // Opaque: a frame covers what lies under it (the collapsed button panel, hidden buttons).
     setAutoFillBackground(true);
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QString caption = title();
+    const QFontMetrics metrics(font());
+    const int top = caption.isEmpty() ? 0 : metrics.height() / 2;
+    // Etched: a shadow line with a light line one pixel below and right of it.
+    const QRect outline(0, top, width() - 2, height() - top - 2);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(outline.translated(1, 1));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(outline);
+    if (!caption.isEmpty()) {
+        const int text_width = metrics.horizontalAdvance(caption);
+        const QRect gap(caption_inset - caption_gap, 0, text_width + 2 * caption_gap,
+                        metrics.height());
+        painter.fillRect(gap, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(gap, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
 }
 
 void FrameWidget::mousePressEvent(QMouseEvent* event) {
@@ -61,6 +124,22 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
+}
+
+ButtonWidget::ButtonWidget(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+    // Qt's buttons take only Space unless they are a dialog's default button; the program's
+    // buttons are never default (a stray Enter presses nothing) but Enter on a focused button
+    // presses it, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 CheckWidget::CheckWidget(QWidget* parent, ControlHooks hooks)
@@ -126,13 +205,14 @@ QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* paren
             auto* label = new LabelWidget(parent);
             label->setText(caption);
             label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
+            // One line, never wrapped: the window is laid out wide enough for its widest text.
+            label->setWordWrap(false);
             label->setAlignment((desc.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
             widget = label;
             break;
         }
         case platform::ControlKind::button: {
-            auto* button = new QPushButton(caption, parent);
+            auto* button = new ButtonWidget(caption, parent);
             // No default button: Enter does nothing unless a button is pressed on purpose.
             button->setAutoDefault(false);
             button->setDefault(false);
@@ -221,6 +301,13 @@ bool set_check_widget_value(QWidget* widget, int value) {
 
 void append_list_widget_line(QWidget* widget, const QString& line) {
     static_cast<QListWidget*>(widget)->addItem(line);
+}
+
+void set_widget_takes_focus(QWidget* widget, bool takes_focus) {
+    widget->setFocusPolicy(takes_focus ? Qt::StrongFocus : Qt::NoFocus);
+    if (!takes_focus && widget->hasFocus()) {
+        widget->window()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace tarnlow::qt

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 
 #include "platform/platform.h"
@@ -18,12 +20,21 @@ struct ControlHooks {
     std::function<void(int value)> on_check;
 };
 
-// A frame takes a click on its own surface; its children keep theirs.
+// The font every window and control is laid out for.
+QFont layout_font();
+
+// How many pixels wide a control of `kind` must be to show `text` whole on one line.
+int text_pixels(platform::ControlKind kind, const QString& text);
+
+// A frame takes a click on its own surface; its children keep theirs. It draws itself as an
+// etched outline whose top line runs through the middle of its caption, the caption inset
+// from the left edge, so that the controls laid out inside it keep clear of both.
 class FrameWidget final : public QGroupBox {
   public:
     FrameWidget(QWidget* parent, ControlHooks hooks);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -44,6 +55,15 @@ class LabelWidget final : public QLabel {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A push button that Enter presses as well as Space, as on the other desktops.
+class ButtonWidget final : public QPushButton {
+  public:
+    ButtonWidget(const QString& caption, QWidget* parent);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A check box holding 0 (unchecked), 1 (checked) or 2 (grey). The user's click checks an
@@ -72,5 +92,9 @@ bool set_control_text(platform::ControlKind kind, QWidget* widget, const QString
 // Sets a check box's value; returns whether anything changed.
 bool set_check_widget_value(QWidget* widget, int value);
 void append_list_widget_line(QWidget* widget, const QString& line);
+
+// Whether the user can move the focus to a control; one that stops taking it while holding it
+// hands it to its window.
+void set_widget_takes_focus(QWidget* widget, bool takes_focus);
 
 }  // namespace tarnlow::qt

@@ -127,6 +127,7 @@ int run_program(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnlow"));
     QtPlatform platform;
     const SessionEndWatcher session_end([&platform] { platform.end_session(); });
+    const DisplayLossWatcher display_loss([&platform] { platform.process_ending(); });
     return tarnlow::run_program(platform);
 }
 

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -37,17 +38,6 @@ QString to_qstring(std::string_view text) {
 
 std::size_t icon_index(platform::IconId icon) {
     return static_cast<std::size_t>(icon) % 3;
-}
-
-// The program's windows are laid out, to the twip, for the original system's 8-point dialog
-// font, whose widths are Arial's. Asking for Arial gets a metric-compatible face where the
-// desktop has one (fontconfig maps it to Liberation Sans or Arimo), the desktop's sans serif
-// otherwise; either way the captions stay inside their controls as designed.
-QFont layout_font() {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8);
-    return font;
 }
 
 }  // namespace
@@ -165,6 +155,13 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
         send(event);
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
+    widget.on_function_key = [this, id](int number) {
+        Event event;
+        event.kind = Event::Kind::function_key;
+        event.window = id;
+        event.value = number;
+        send(event);
+    };
     widget.installEventFilter(&paint_tracker_);
     window_of_widget_[&widget] = id;
     windows_.emplace(id, std::move(window));
@@ -212,6 +209,7 @@ void QtPlatform::destroy_window(WindowId id) {
     window->widget().on_close_box = nullptr;
     window->widget().on_user_state = nullptr;
     window->widget().on_frame_maybe_changed = nullptr;
+    window->widget().on_function_key = nullptr;
 }
 
 void QtPlatform::set_window_caption(WindowId id, std::string_view caption) {
@@ -238,7 +236,9 @@ void QtPlatform::show_window(Window& window) {
         return;
     }
     window.show();
-    window.focus_first_tab_stop();
+    // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
+    // goes to the first control the user can see.
+    widget.setFocus(Qt::OtherFocusReason);
 }
 
 void QtPlatform::set_window_visible(WindowId id, bool visible) {
@@ -246,11 +246,26 @@ void QtPlatform::set_window_visible(WindowId id, bool visible) {
     if (window == nullptr) {
         return;
     }
-    if (visible) {
-        show_window(*window);
-    } else {
+    window->show_pending = false;
+    if (!visible) {
         window->widget().hide();
+        return;
     }
+    const platform::WindowSpec& desc = window->desc();
+    if (desc.in_taskbar || desc.border == platform::WindowBorder::none) {
+        show_window(*window);
+        return;
+    }
+    // A dialog is shown when the event loop next runs: the logic shows a form and then waits
+    // on it modally, and a window that is to be modal must reach the window manager as one
+    // (transient for its owner, modal state set) from its first mapping.
+    window->show_pending = true;
+    QTimer::singleShot(0, &window->widget(), [this, id] {
+        if (Window* later = find_window(id); later != nullptr && later->show_pending) {
+            later->show_pending = false;
+            show_window(*later);
+        }
+    });
 }
 
 void QtPlatform::set_window_state(WindowId id, platform::WindowState state) {
@@ -326,8 +341,10 @@ QWidget* QtPlatform::modal_owner() const {
             return &window->widget();
         }
     }
+    // The main window, even hidden in the tray: a dialog opened from the tray menu belongs to
+    // it all the same, and so gets no taskbar button of its own.
     for (const auto& [id, window] : windows_) {
-        if (window->desc().in_taskbar && window->widget().isVisible()) {
+        if (window->desc().in_taskbar) {
             return &window->widget();
         }
     }
@@ -343,11 +360,22 @@ void QtPlatform::run_modal(WindowId id) {
     // Modal to the window it belongs to, which also keeps it off the taskbar and above that
     // window. Not application-modal: that would block the XEmbed tray icon as well, and the
     // shell's callbacks go on during a modal wait.
-    if (!widget.isVisible()) {
-        if (QWidget* owner = modal_owner(); owner != nullptr && owner != &widget) {
-            widget.winId();
-            owner->winId();
-            widget.windowHandle()->setTransientParent(owner->windowHandle());
+    // Quirk: a transient parent set on the window handle alone does not hold: Qt's xcb
+    // platform puts its own hidden leader window in WM_TRANSIENT_FOR when the widget is shown,
+    // and the owner is then neither blocked nor below the dialog. A dialog widget whose parent
+    // is the owner is transient for it and blocks it.
+    QWidget* owner = modal_owner();
+    if (owner == &widget) {
+        owner = nullptr;
+    }
+    window->show_pending = false;
+    if (widget.windowModality() != Qt::WindowModal ||
+        (owner != nullptr && widget.parentWidget() != owner)) {
+        // A window already shown is shown again, as a modal one.
+        widget.hide();
+        if (owner != nullptr && widget.parentWidget() != owner) {
+            widget.setParent(owner, widget.windowFlags());
+            window->fit_to_controls();
         }
         widget.setWindowModality(Qt::WindowModal);
     }
@@ -394,14 +422,15 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     };
     QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
                                             icon(desc.picture), std::move(hooks));
-    const bool focusable = desc.kind == platform::ControlKind::button ||
-                           desc.kind == platform::ControlKind::check_box ||
-                           desc.kind == platform::ControlKind::list_box;
-    if (focusable) {
+    const bool focus_kind = desc.kind == platform::ControlKind::button ||
+                            desc.kind == platform::ControlKind::check_box ||
+                            desc.kind == platform::ControlKind::list_box;
+    if (focus_kind) {
+        // Which controls take the focus is the logic's to say; the tab chain follows the tab
+        // indexes.
+        set_widget_takes_focus(widget, desc.takes_focus);
         if (desc.tab_index >= 0) {
             window->add_tab_stop(widget, desc.tab_index);
-        } else {
-            widget->setFocusPolicy(Qt::ClickFocus);
         }
     }
     controls_.emplace(id, Control{window_id, desc.kind, widget, true});
@@ -453,6 +482,19 @@ void QtPlatform::append_list_line(ControlId id, std::string_view line) {
     }
 }
 
+void QtPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
+    Control* control = find_control(id);
+    if (control != nullptr && (control->kind == platform::ControlKind::button ||
+                               control->kind == platform::ControlKind::check_box ||
+                               control->kind == platform::ControlKind::list_box)) {
+        set_widget_takes_focus(control->widget, takes_focus);
+    }
+}
+
+double QtPlatform::text_width(platform::ControlKind kind, std::string_view text) {
+    return text_pixels(kind, to_qstring(text)) * units_.twips_per_pixel_x;
+}
+
 // -- Timers ----------------------------------------------------------------------------------
 
 platform::TimerId QtPlatform::create_timer(WindowId owner, int interval_ms) {
@@ -486,6 +528,12 @@ void QtPlatform::end_program() {
     // No destructor or handler of the program runs after this point; the X server and the
     // session bus drop the program's windows and tray item as its connections close.
     std::_Exit(0);
+}
+
+void QtPlatform::process_ending() {
+    Event event;
+    event.kind = Event::Kind::process_ending;
+    send(event);
 }
 
 void QtPlatform::end_session() {
@@ -557,6 +605,18 @@ void QtPlatform::tray_callback(std::uint32_t native_window, std::uint32_t /*mess
 
 std::string QtPlatform::replace_file(const std::string& name, std::string_view contents) {
     return posix::replace_file(name, contents);
+}
+
+platform::FileRead QtPlatform::read_file(const std::string& name, std::size_t limit) {
+    return posix::read_file(name, limit);
+}
+
+platform::SetAside QtPlatform::set_file_aside(const std::string& name, const std::string& aside) {
+    return posix::set_file_aside(name, aside);
+}
+
+bool QtPlatform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 }  // namespace tarnlow::qt

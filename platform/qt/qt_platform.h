@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/settings_files.h"
 #include "platform/qt/timer.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/window.h"
@@ -50,6 +51,8 @@ class QtPlatform final : public platform::Platform {
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -70,9 +73,14 @@ class QtPlatform final : public platform::Platform {
     bool has_notification_area() override;
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
     // The session is ending (a signal, logout): tells the logic.
     void end_session();
+    // The process ends now without its display: tells the logic, which only saves.
+    void process_ending();
 
     // For tests and the program's own wiring.
     QWidget* window_widget(platform::WindowId window) const;
@@ -108,12 +116,13 @@ class QtPlatform final : public platform::Platform {
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
     // The window a modal window or message box belongs to: the innermost modal window shown,
-    // else the first visible window in the taskbar; none if nothing is shown.
+    // else the window in the taskbar, shown or hidden; none before it exists.
     QWidget* modal_owner() const;
     void tray_callback(std::uint32_t native_window, std::uint32_t message, int code);
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;
+    posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Units units_;
     QMargins assumed_frame_;
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;

@@ -8,13 +8,14 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 
 namespace tarnlow::qt {
 
 namespace {
 
-constexpr std::array<int, 3> watched_signals = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::array<int, 4> watched_signals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // The write end of the self-pipe. A signal handler can reach nothing else; it is set only while
 // a watcher lives.
@@ -33,7 +34,38 @@ extern "C" void on_signal(int number) {
     errno = saved_errno;
 }
 
+// The watcher that std::exit reaches; set only while one lives.
+DisplayLossWatcher* exit_watcher = nullptr;
+
+extern "C" void on_process_exit() {
+    if (exit_watcher != nullptr) {
+        DisplayLossWatcher* const watcher = exit_watcher;
+        exit_watcher = nullptr;  // once, even if the end itself calls exit
+        watcher->fire();
+    }
+}
+
 }  // namespace
+
+DisplayLossWatcher::DisplayLossWatcher(std::function<void()> on_exit)
+    : on_exit_(std::move(on_exit)) {
+    static const bool registered = std::atexit(on_process_exit) == 0;
+    if (registered) {
+        exit_watcher = this;
+    }
+}
+
+DisplayLossWatcher::~DisplayLossWatcher() {
+    if (exit_watcher == this) {
+        exit_watcher = nullptr;
+    }
+}
+
+void DisplayLossWatcher::fire() {
+    if (on_exit_) {
+        on_exit_();
+    }
+}
 
 SessionEndWatcher::SessionEndWatcher(std::function<void()> on_end) : on_end_(std::move(on_end)) {
     std::array<int, 2> fds{-1, -1};

@@ -1,5 +1,6 @@
-// The end of the session reaching the Qt event loop: SIGTERM, SIGINT and SIGHUP through a
-// self-pipe, and the session manager's logout through Qt.
+// The end of the session reaching the Qt event loop: SIGTERM, SIGINT, SIGHUP and SIGQUIT through
+// a self-pipe, and the session manager's logout through Qt; and the end Qt itself chooses when
+// the display connection is lost.
 #pragma once
 
 #include <QObject>
@@ -9,8 +10,10 @@
 
 namespace tarnlow::qt {
 
-// While it lives, the three signals and the session's end call `on_end` from the event loop. Qt
-// does nothing on a signal by itself: the process would die without saving.
+// While it lives, the four signals and the session's end call `on_end` from the event loop. Qt
+// does nothing on a signal by itself: the process would die without saving. SIGQUIT (what
+// Ctrl-backslash sends in a terminal) is an end asked for like the others; a crash (SIGSEGV,
+// SIGABRT) is not answered, since a crashed program's figures cannot be trusted.
 class SessionEndWatcher {
   public:
     explicit SessionEndWatcher(std::function<void()> on_end);
@@ -26,6 +29,24 @@ class SessionEndWatcher {
     int read_fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     QObject context_;
+};
+
+// When the X server or the Wayland compositor goes away, Qt prints "The X11 connection broke"
+// (or the Wayland equivalent) and ends the process with std::exit from inside the event loop.
+// While it lives, such an exit calls `on_exit` first, on the same thread; nothing that needs
+// the display may run there. The program's own end (std::_Exit) and a return from main after
+// this watcher is gone do not call it.
+class DisplayLossWatcher {
+  public:
+    explicit DisplayLossWatcher(std::function<void()> on_exit);
+    ~DisplayLossWatcher();
+    DisplayLossWatcher(const DisplayLossWatcher&) = delete;
+    DisplayLossWatcher& operator=(const DisplayLossWatcher&) = delete;
+
+    void fire();
+
+  private:
+    std::function<void()> on_exit_;
 };
 
 }  // namespace tarnlow::qt

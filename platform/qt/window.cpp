@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -173,6 +174,18 @@ bool WindowWidget::event(QEvent* event) {
     return handled;
 }
 
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    // Keys no control took come here; function keys are the logic's.
+    const int key = event->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12 && event->modifiers() == Qt::NoModifier &&
+        !event->isAutoRepeat() && on_function_key) {
+        event->accept();
+        on_function_key(key - Qt::Key_F1 + 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 Window::Window(const platform::WindowSpec& desc, const Units& units, QMargins assumed_frame)
     : desc_(desc),
       units_(units),
@@ -292,7 +305,16 @@ void Window::add_tab_stop(QWidget* control, int tab_index) {
     tab_stops_.emplace_back(tab_index, control);
     std::stable_sort(tab_stops_.begin(), tab_stops_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Qt's tab chain follows the tab indexes.
+    // Qt's tab chain follows the tab indexes. Quirk: Qt 6 leaves a widget that takes no focus
+    // out of setTabOrder, yet the logic turns the focus of controls on and off as they show,
+    // so each takes the focus while the chain is built.
+    std::vector<Qt::FocusPolicy> policies;
+    for (const auto& [index, widget] : tab_stops_) {
+        policies.push_back(widget != nullptr ? widget->focusPolicy() : Qt::NoFocus);
+        if (widget != nullptr) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
     QWidget* previous = nullptr;
     for (const auto& [index, widget] : tab_stops_) {
         if (widget == nullptr) {
@@ -303,15 +325,9 @@ void Window::add_tab_stop(QWidget* control, int tab_index) {
         }
         previous = widget;
     }
-}
-
-void Window::focus_first_tab_stop() {
-    // Even a control covered by another one takes the focus, as on the original system: the
-    // dialogs rely on a hidden button holding it so that Enter does nothing.
-    for (const auto& [index, widget] : tab_stops_) {
-        if (widget != nullptr && widget->isEnabled()) {
-            widget->setFocus(Qt::OtherFocusReason);
-            return;
+    for (std::size_t i = 0; i < tab_stops_.size(); ++i) {
+        if (QWidget* widget = tab_stops_[i].second) {
+            widget->setFocusPolicy(policies[i]);
         }
     }
 }

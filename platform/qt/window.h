@@ -40,6 +40,8 @@ class WindowWidget final : public QWidget {
     std::function<void(bool minimized)> on_user_state;
     // The window manager's frame around the window may have become known or changed.
     std::function<void()> on_frame_maybe_changed;
+    // The user pressed a function key (F1 ... F12) in the window.
+    std::function<void(int number)> on_function_key;
 
     // Set while the program itself changes the state, so that change is not reported.
     bool programmatic_state = false;
@@ -52,6 +54,7 @@ class WindowWidget final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool watching_window_ = false;
@@ -85,15 +88,17 @@ class Window {
     // Shows the window in the state the program last set.
     void show();
 
-    // Keyboard focus goes to the control with the lowest tab index when the window is shown.
+    // Qt's tab chain follows the tab indexes.
     void add_tab_stop(QWidget* control, int tab_index);
-    void focus_first_tab_stop();
 
     // The modal wait running for this window, if any; destroying the window ends it.
     QEventLoop* modal_loop = nullptr;
 
     // Something of the window changed since it was last painted.
     bool dirty = false;
+    // Shown by the logic, to appear when the event loop next runs (dialogs; see
+    // QtPlatform::set_window_visible).
+    bool show_pending = false;
 
     // Deletes the widget at once rather than when the event loop next runs.
     void delete_widget_now();

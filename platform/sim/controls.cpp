@@ -57,6 +57,25 @@ void SimPlatform::append_list_line(ControlId id, std::string_view line) {
     }
 }
 
+void SimPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
+    if (const auto found = controls_.find(static_cast<std::uint32_t>(id));
+        found != controls_.end()) {
+        found->second.desc.takes_focus = takes_focus;
+    }
+}
+
+double SimPlatform::text_width(platform::ControlKind kind, std::string_view text) {
+    // A check box's box and a frame's caption inset are four characters wide, a button's edges
+    // two.
+    double parts = 0;
+    if (kind == platform::ControlKind::check_box || kind == platform::ControlKind::frame) {
+        parts = 4;
+    } else if (kind == platform::ControlKind::button) {
+        parts = 2;
+    }
+    return (static_cast<double>(text.size()) + parts) * character_twips_;
+}
+
 namespace {
 
 Rect intersect(const Rect& a, const Rect& b) {

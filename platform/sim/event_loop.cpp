@@ -166,6 +166,19 @@ bool SimPlatform::press_close_box(const std::string& window_name) {
     return true;
 }
 
+bool SimPlatform::press_function_key(const std::string& window_name, int number) {
+    Window* target = live_window(window_name);
+    if (target == nullptr || !target->visible || !takes_input(*target, id_of(*target))) {
+        return false;
+    }
+    Event event;
+    event.kind = Event::Kind::function_key;
+    event.window = id_of(*target);
+    event.value = number;
+    send(event);
+    return true;
+}
+
 bool SimPlatform::change_state(const std::string& window_name, platform::WindowState state) {
     Window* target = live_window(window_name);
     if (target == nullptr || !takes_input(*target, id_of(*target))) {

@@ -1,4 +1,4 @@
-// The simulated system: its screen and the settings file's durable write.
+// The simulated system: its screen and the settings file (read, held and written for real).
 #include "platform/posix/atomic_file.h"
 #include "platform/sim/sim_platform.h"
 
@@ -12,6 +12,18 @@ platform::ScreenMetrics SimPlatform::screen() {
 std::string SimPlatform::replace_file(const std::string& name, std::string_view contents) {
     // The scenario's directory is real, so the file is written for real.
     return posix::replace_file(name, contents);
+}
+
+platform::FileRead SimPlatform::read_file(const std::string& name, std::size_t limit) {
+    return posix::read_file(name, limit);
+}
+
+platform::SetAside SimPlatform::set_file_aside(const std::string& name, const std::string& aside) {
+    return posix::set_file_aside(name, aside);
+}
+
+bool SimPlatform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 }  // namespace tarnlow::sim

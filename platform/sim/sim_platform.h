@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/settings_files.h"
 #include "platform/shell_icons.h"
 #include "platform/timer_grid.h"
 
@@ -92,6 +93,8 @@ class SimPlatform final : public platform::Platform {
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    double text_width(platform::ControlKind kind, std::string_view text) override;
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
     void set_timer_asleep(platform::TimerId timer, bool asleep) override;
@@ -107,12 +110,17 @@ class SimPlatform final : public platform::Platform {
     bool has_notification_area() override { return notification_area_; }
     void set_tray_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
     // --- What the scenario does -----------------------------------------------------------------
     void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
     // The notification area appears or goes away (its icons with it), as a tray panel starts
     // or ends; the program hears of a change.
     void set_notification_area(bool present);
+    // The simulated dialog font: every character this many twips wide.
+    void set_character_width(double twips) { character_twips_ = twips; }
     // The clock starts at 0 when the program starts, whatever was waited before.
     void start_clock() { now_ms_ = 0; }
     // Moves the clock forward, running every tick that falls due, in time order.
@@ -120,6 +128,7 @@ class SimPlatform final : public platform::Platform {
     // User actions: each returns false, changing nothing, when the user could not do it now.
     bool click(const std::string& window, const std::string& control);
     bool press_close_box(const std::string& window);
+    bool press_function_key(const std::string& window, int number);
     bool minimize(const std::string& window);
     bool restore(const std::string& window);
     bool tray_notify(int code);
@@ -165,12 +174,15 @@ class SimPlatform final : public platform::Platform {
     platform::Rect absolute_bounds(const Control& control) const;
 
     platform::EventSink* sink_ = nullptr;
+    posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;
     bool notification_area_ = true;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;
     std::vector<std::string> tray_menu_;
+    // Narrow enough that every text of the program fits its control as designed.
+    double character_twips_ = 60;
     platform::MemoryStatus memory_{};
 
     std::uint32_t next_id_ = 1;

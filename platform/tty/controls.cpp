@@ -9,7 +9,7 @@ using platform::ControlKind;
 
 bool takes_focus(const Control& control) {
     const auto kind = control.desc.kind;
-    return control.desc.tab_index >= 0 &&
+    return control.desc.takes_focus &&
            (kind == ControlKind::button || kind == ControlKind::check_box ||
             kind == ControlKind::list_box);
 }
@@ -69,7 +69,11 @@ void draw_button(const Canvas& canvas, const Control& control, const CellRect& c
     const int attrs = focused ? attr_reverse : attr_normal;
     const Canvas inside = canvas.clipped(cells);
     int next = inside.text(column, row, "[ ", attrs);
-    next = inside.caption(next, row, control.desc.caption, attrs);
+    // The letter that presses it is underlined, as a mnemonic is.
+    const std::string& caption = control.desc.caption;
+    const bool first_letter = caption.find('&') == std::string::npos && !caption.empty() &&
+                              std::isgraph(static_cast<unsigned char>(caption.front())) != 0;
+    next = inside.caption(next, row, first_letter ? "&" + caption : caption, attrs);
     inside.text(next, row, " ]", attrs);
 }
 

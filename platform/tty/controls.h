@@ -22,7 +22,7 @@ struct Control {
     std::vector<platform::ControlId> children;  // creation order: later ones lie above
 };
 
-// Buttons, check boxes and list boxes with a tab index take the focus.
+// Buttons, check boxes and list boxes take the focus while the logic says they do.
 bool takes_focus(const Control& control);
 // The letter that presses a control: a button's '&' letter or else its first letter, a check
 // box's '&' letter; 0 for none.

@@ -166,15 +166,22 @@ void TtyPlatform::compose() {
     if (too_small()) {
         // Windows cut by the terminal's edge would be garbage: say what is wrong instead.
         taskbar_ = TaskbarLayout{};
+        // Windows come in from an edge they would cross, so what the scene needs is the size
+        // of its largest box, message boxes and menus included, and the taskbar's line.
         int needed_columns = 20;
         int needed_lines = 4;
+        const auto need = [&](const CellRect& box) {
+            needed_columns = std::max(needed_columns, box.width);
+            needed_lines = std::max(needed_lines, box.height + 1);
+        };
         for (WindowId id : scene_.z_order()) {
             const Window* window = scene_.window(id);
             if (window != nullptr && scene_.shown(*window)) {
-                const CellRect box = scene_.cells(*window, area).box;
-                needed_columns = std::max(needed_columns, box.right());
-                needed_lines = std::max(needed_lines, box.bottom() + 1);
+                need(scene_.cells(*window, area).box);
             }
+        }
+        for (const Overlay& overlay : overlays_) {
+            need(std::visit([&](const auto* open) { return layout_of(*open, area).box; }, overlay));
         }
         const std::string size =
             std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.lines());

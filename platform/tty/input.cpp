@@ -66,6 +66,11 @@ KeyPress translate(int code) {
     if (code == KEY_F(10) || code == KEY_F(22)) {
         return {Key::tray_menu};
     }
+    for (int number = 1; number <= 12; ++number) {
+        if (code == KEY_F(number)) {
+            return {Key::function, 0, number};
+        }
+    }
     if (code > ' ' && code < 0x7f) {
         return {Key::character, static_cast<char>(std::tolower(code))};
     }
@@ -153,6 +158,14 @@ void TtyPlatform::on_key(int code) {
         case Key::character:
             press_letter(*window, key.character);
             break;
+        case Key::function: {
+            Event pressed;
+            pressed.kind = Event::Kind::function_key;
+            pressed.window = window->id;
+            pressed.value = key.number;
+            deliver(pressed);
+            break;
+        }
         default:
             break;
     }
@@ -165,7 +178,9 @@ void TtyPlatform::move_focus(Window& window, int step) {
     }
     const auto current = std::find(order.begin(), order.end(), scene_.focus(window));
     const auto count = static_cast<std::ptrdiff_t>(order.size());
-    const std::ptrdiff_t index = current == order.end() ? 0 : current - order.begin();
+    // From no focus, Tab goes to the first control and Shift-Tab to the last.
+    const std::ptrdiff_t index =
+        current == order.end() ? (step > 0 ? -1 : count) : current - order.begin();
     window.focus = order[static_cast<std::size_t>((index + step + count) % count)];
     changed();
 }
@@ -200,14 +215,14 @@ void TtyPlatform::press_control(Window& window, ControlId id) {
 }
 
 void TtyPlatform::press_letter(Window& window, char letter) {
-    // The control that shows the letter: one covered by another control cannot be seen, so it
-    // does not take it (the hidden buttons laid under frames share letters with visible ones).
+    // The control that shows the letter: only one the user can move the focus to, which the
+    // logic says is one the user can see (the hidden buttons laid under frames share letters
+    // with visible ones).
     const CellRect area = desktop();
     const Control* chosen = nullptr;
     for (const PlacedControl& placed : scene_.placed_controls(window, area)) {
         const Control* control = scene_.control(placed.id);
-        if (control == nullptr || press_key(*control) != letter ||
-            !scene_.uncovered(window, area, placed.id)) {
+        if (control == nullptr || press_key(*control) != letter || !takes_focus(*control)) {
             continue;
         }
         if (chosen == nullptr ||

@@ -22,11 +22,13 @@ enum class Key {
     tray_click,  // F9: a click on the notification-area icon
     tray_menu,   // F10 or Shift-F10: the icon's menu button
     redraw,      // Ctrl-L
+    function,    // another function key, F<number>: the program's
 };
 
 struct KeyPress {
     Key key = Key::none;
     char character = 0;  // lower case
+    int number = 0;      // function keys
 };
 
 }  // namespace tarnlow::tty

@@ -72,6 +72,16 @@ WindowCells holding_rows(const WindowCells& cells, int rows) {
     return grown;
 }
 
+WindowCells fitted(const WindowCells& cells, const CellRect& desktop) {
+    const auto shift = [](int start, int size, int area_start, int area_size) {
+        const int moved = std::min(start, area_start + area_size - size);
+        return std::max(moved, area_start) - start;
+    };
+    const int columns = shift(cells.box.left, cells.box.width, desktop.left, desktop.width);
+    const int rows = shift(cells.box.top, cells.box.height, desktop.top, desktop.height);
+    return {cells.box.moved(columns, rows), cells.client.moved(columns, rows)};
+}
+
 WindowCells maximized_cells(const CellRect& desktop, bool bordered) {
     if (!bordered) {
         return {desktop, desktop};

@@ -68,6 +68,10 @@ WindowCells window_cells(const platform::Rect& outer, bool bordered);
 // coarse and a desktop's caption bar is taller than the terminal's title row, so a window's
 // height in rows can fall short of the controls it was laid out to hold; none is cut off.
 WindowCells holding_rows(const WindowCells& cells, int rows);
+// The same window moved, if it must be, so that its box lies inside the desktop: a window
+// whose designed place would cut it off at the right or the bottom keeps its size and comes
+// in from that edge. A box larger than the desktop keeps its left and top edges in view.
+WindowCells fitted(const WindowCells& cells, const CellRect& desktop);
 // A maximized window fills the desktop area.
 WindowCells maximized_cells(const CellRect& desktop, bool bordered);
 

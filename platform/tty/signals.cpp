@@ -14,8 +14,11 @@ namespace tarnlow::tty {
 
 namespace {
 
-constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int fatal_signals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// SIGQUIT (Ctrl-backslash, which cbreak mode leaves to the terminal) asks for an end like the
+// others, so the records are saved. A crash is not answered with a save: the figures of a
+// program that crashed cannot be trusted, and the periodic save has kept them up to a minute ago.
+constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int fatal_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int handled_count = 10;  // stop signals, SIGWINCH, fatal signals
 static_assert(std::size(stop_signals) + 1 + std::size(fatal_signals) == handled_count);
 

@@ -1,8 +1,8 @@
-// Signals the program answers. SIGTERM, SIGINT and SIGHUP ask the session to end and SIGWINCH
-// says the terminal changed size: the handlers only write a byte to a self-pipe, which the event
-// loop polls beside the keyboard, so the answer runs as an ordinary event on the one thread. A
-// second stop request before the first was answered ends the process at once, the terminal
-// restored. Fatal signals (a crash, an abort, SIGQUIT) restore the terminal before the process
+// Signals the program answers. SIGTERM, SIGINT, SIGHUP and SIGQUIT ask the session to end and
+// SIGWINCH says the terminal changed size: the handlers only write a byte to a self-pipe, which the
+// event loop polls beside the keyboard, so the answer runs as an ordinary event on the one thread.
+// A second stop request before the first was answered ends the process at once, the terminal
+// restored. Fatal signals (a crash, an abort) restore the terminal before the process
 // dies of them as it would have.
 #pragma once
 

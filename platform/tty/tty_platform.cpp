@@ -153,6 +153,32 @@ void TtyPlatform::append_list_line(ControlId id, std::string_view line) {
     }
 }
 
+void TtyPlatform::set_control_takes_focus(ControlId id, bool takes) {
+    if (Control* control = scene_.control(id)) {
+        control->desc.takes_focus = takes;
+        if (!takes) {
+            if (Window* window = scene_.window(control->window);
+                window != nullptr && window->focus == id) {
+                window->focus = ControlId::none;
+            }
+        }
+        changed_if_visible(control->window);
+    }
+}
+
+double TtyPlatform::text_width(platform::ControlKind kind, std::string_view text) {
+    // One column a character; what each control draws beside its text (see controls.cpp): a
+    // button's "[ " and " ]", a check box's "[X] ", a frame's two corners.
+    int parts = 0;
+    if (kind == platform::ControlKind::button || kind == platform::ControlKind::check_box) {
+        parts = 4;
+    } else if (kind == platform::ControlKind::frame) {
+        parts = 2;
+    }
+    const auto plain = static_cast<int>(plain_caption(text).size());
+    return (plain + parts) * twips_per_column;
+}
+
 // -- Timers ---------------------------------------------------------------------------------
 
 TimerId TtyPlatform::create_timer(WindowId owner, int interval_ms) {
@@ -186,6 +212,18 @@ void TtyPlatform::shell_notify_icon(platform::ShellMessage message,
 
 std::string TtyPlatform::replace_file(const std::string& name, std::string_view contents) {
     return posix::replace_file(name, contents);
+}
+
+platform::FileRead TtyPlatform::read_file(const std::string& name, std::size_t limit) {
+    return posix::read_file(name, limit);
+}
+
+platform::SetAside TtyPlatform::set_file_aside(const std::string& name, const std::string& aside) {
+    return posix::set_file_aside(name, aside);
+}
+
+bool TtyPlatform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 CellRect TtyPlatform::desktop() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/settings_files.h"
 #include "platform/tty/dialogs.h"
 #include "platform/tty/keys.h"
 #include "platform/tty/layout.h"
@@ -54,6 +55,8 @@ class TtyPlatform final : public platform::Platform {
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -73,6 +76,9 @@ class TtyPlatform final : public platform::Platform {
     bool has_notification_area() override { return true; }
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
   private:
     // What arrived and waits for its turn: read off the terminal and the clock when it arrived,
@@ -126,6 +132,7 @@ class TtyPlatform final : public platform::Platform {
     std::vector<Overlay> overlays_;  // open message boxes and menus, innermost last
     std::deque<Pending> pending_;
     platform::EventSink* sink_ = nullptr;
+    posix::FileHold settings_hold_;  // the settings file, held for this process alone
     std::uint32_t last_window_id_ = 0;
     std::uint32_t last_control_id_ = 0;
     std::uint32_t last_timer_id_ = 0;

@@ -83,7 +83,7 @@ WindowCells Scene::cells(const Window& window, const CellRect& desktop) const {
     }
     const WindowCells area = window_cells(window.bounds, window.bordered());
     if (!window.bordered()) {
-        return area;
+        return fitted(area, desktop);
     }
     int rows = 0;
     for (ControlId id : window.roots) {
@@ -91,7 +91,7 @@ WindowCells Scene::cells(const Window& window, const CellRect& desktop) const {
             rows = std::max(rows, control_cells(root->desc.bounds).bottom());
         }
     }
-    return holding_rows(area, rows);
+    return fitted(holding_rows(area, rows), desktop);
 }
 
 TitleLayout Scene::title_layout(const Window& window, const CellRect& desktop) const {
@@ -245,8 +245,8 @@ ControlId Scene::focus(const Window& window) const {
     if (focused != nullptr && focused->window == window.id && takes_focus(*focused)) {
         return window.focus;
     }
-    const auto order = tab_order(window);
-    return order.empty() ? ControlId::none : order.front();
+    // No control holds the focus until the user moves it: a stray Enter presses nothing.
+    return ControlId::none;
 }
 
 void draw_window(const Canvas& desktop_canvas, const Scene& scene, const Window& window,

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace tarnlow::win32 {
 
 namespace {
@@ -12,6 +14,14 @@ class FileHandle {
     ~FileHandle() { close(); }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle& operator=(FileHandle&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            other.handle_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
     HANDLE get() const { return handle_; }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     bool close() {
@@ -26,7 +36,7 @@ class FileHandle {
 
 // "Could not save tarnlow.ini: Access is denied." from the system's own text of the error.
 std::string failure(const std::string& what, const std::string& name, DWORD error) {
-    std::string text = what + " " + name;
+    std::string text = name.empty() ? what : what + " " + name;
     char* message = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -50,44 +60,243 @@ std::string failure(const std::string& what, const std::string& name, DWORD erro
     return text;
 }
 
+// A symbolic link named `name` stands for the file it points to, which the save replaces in its
+// own folder; anything else stands for itself. Every existing file's final path is asked for,
+// not only a reparse point's: Wine shows a Unix symbolic link as a plain file, and resolves it
+// here.
+std::string link_target(const std::string& name) {
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return name;
+    }
+    FileHandle target(CreateFileA(name.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target.valid()) {
+        return name;  // a link to nothing: replaced as it stands
+    }
+    char path[MAX_PATH * 4] = {};
+    const DWORD length =
+        GetFinalPathNameByHandleA(target.get(), path, sizeof path, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof path) {
+        return name;
+    }
+    std::string final_path(path, length);
+    // "\\?\C:\..." reads as "C:\..." in messages and works the same.
+    if (final_path.starts_with("\\\\?\\") && final_path.size() > 6 && final_path[5] == ':') {
+        final_path.erase(0, 4);
+    }
+    return final_path;
+}
+
 }  // namespace
 
-std::string replace_file(const std::string& name, std::string_view contents) {
-    // The new contents go to a file beside the old one, which is swapped in only when they are
-    // all on the disk: a crash or a full disk leaves the old file whole.
-    const std::string temporary = name + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        return failure("Could not create", temporary, GetLastError());
+std::string replace_file(const std::string& file_name, std::string_view contents) {
+    const std::string name = link_target(file_name);
+    // The old file is replaced only when it is an ordinary file the user has not marked
+    // read-only; its hidden, system and archive marks go to the new file.
+    const DWORD old_attributes = GetFileAttributesA(name.c_str());
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (old_attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return name + " is not a regular file; it was not replaced.";
+        }
+        if ((old_attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            return name + " is read-only; it was not replaced.";
+        }
+        const DWORD kept = old_attributes &
+                           (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        if (kept != 0) {
+            attributes = kept;
+        }
     }
+    // The new contents go to a file of a name no one else uses (CREATE_NEW never opens what
+    // is already there), swapped in only when they are all on the disk: a crash or a full disk
+    // leaves the old file whole, and instances ending together never share a name.
+    std::string temporary;
+    FileHandle file(INVALID_HANDLE_VALUE);
+    for (unsigned attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        temporary = name + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount() + attempt) + ".tmp";
+        file = FileHandle(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      attributes, nullptr));
+        const DWORD error = file.valid() ? 0 : GetLastError();
+        if (!file.valid() && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return failure("Could not create a temporary file beside", name, error);
+        }
+    }
+    if (!file.valid()) {
+        return failure("Could not create a temporary file beside", name, ERROR_FILE_EXISTS);
+    }
+    const auto give_up = [&](const char* what, DWORD error) {
+        file.close();
+        DeleteFileA(temporary.c_str());
+        return failure(what, name, error);
+    };
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(left > 0x10000000 ? 0x10000000 : left);
         if (WriteFile(file.get(), data, chunk, &written, nullptr) == 0 || written == 0) {
-            const DWORD error = GetLastError();
-            file.close();
-            DeleteFileA(temporary.c_str());
-            return failure("Could not write", temporary, error);
+            return give_up("Could not write", GetLastError());
         }
         data += written;
         left -= written;
     }
-    if (FlushFileBuffers(file.get()) == 0 || !file.close()) {
-        const DWORD error = GetLastError();
-        file.close();
-        DeleteFileA(temporary.c_str());
-        return failure("Could not write", temporary, error);
+    if (FlushFileBuffers(file.get()) == 0) {
+        return give_up("Could not flush", GetLastError());
     }
+    if (!file.close()) {
+        return give_up("Could not write", GetLastError());
+    }
+    // MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk.
     if (MoveFileExA(temporary.c_str(), name.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        const DWORD error = GetLastError();
-        DeleteFileA(temporary.c_str());
-        return failure("Could not save", name, error);
+        return give_up("Could not replace", GetLastError());
     }
     return {};
+}
+
+platform::FileRead read_file(const std::string& name, std::size_t limit) {
+    using platform::FileRead;
+    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return {};
+        }
+        const DWORD attributes = GetFileAttributesA(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+        }
+        return {FileRead::Result::unreadable, {}, failure(name + " could not be read", "", error)};
+    }
+    // A device or a pipe under the name is not read: only a file on a disk.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+    }
+    const std::string too_large =
+        name + " is larger than a settings file can be (" + std::to_string(limit) + " bytes).";
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) != 0 &&
+        static_cast<unsigned long long>(size.QuadPart) > limit) {
+        return {FileRead::Result::unreadable, {}, too_large};
+    }
+    FileRead read{FileRead::Result::read, {}, {}};
+    read.contents.resize(limit + 1);
+    std::size_t have = 0;
+    while (have < read.contents.size()) {
+        DWORD count = 0;
+        if (ReadFile(file.get(), read.contents.data() + have,
+                     static_cast<DWORD>(read.contents.size() - have), &count, nullptr) == 0) {
+            return {FileRead::Result::unreadable,
+                    {},
+                    failure(name + " could not be read", "", GetLastError())};
+        }
+        if (count == 0) {
+            break;
+        }
+        have += count;
+    }
+    if (have > limit) {
+        return {FileRead::Result::unreadable, {}, too_large};
+    }
+    read.contents.resize(have);
+    return read;
+}
+
+platform::SetAside set_file_aside(const std::string& name, const std::string& aside) {
+    DWORD error = 0;
+    for (int number = 0; number < 100; ++number) {
+        const std::string candidate = number == 0 ? aside : aside + "." + std::to_string(number);
+        // Without MOVEFILE_REPLACE_EXISTING the rename never goes over an existing file.
+        if (MoveFileExA(name.c_str(), candidate.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+            return {candidate, {}};
+        }
+        error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return {{}, failure("It could not be renamed to", aside, error)};
+}
+
+namespace {
+
+// A save killed midway leaves its temporary file ("tarnlow.ini.PID-TICKS.tmp"). Once the file
+// is held no save of another instance can be under way, so plain files of that name pattern go.
+void remove_leftovers(const std::string& name) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((name + ".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const std::string folder = name.find_last_of("\\/") == std::string::npos
+                                   ? std::string()
+                                   : name.substr(0, name.find_last_of("\\/") + 1);
+    const std::string base = name.substr(folder.size());
+    do {
+        const std::string entry = found.cFileName;
+        const std::string middle =
+            entry.size() > base.size() + 5
+                ? entry.substr(base.size() + 1, entry.size() - base.size() - 5)
+                : std::string();
+        const bool pattern = !middle.empty() &&
+                             middle.find_first_not_of("0123456789-") == std::string::npos &&
+                             middle.find('-') != std::string::npos;
+        const DWORD skip =
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+        if (pattern && (found.dwFileAttributes & skip) == 0) {
+            DeleteFileA((folder + entry).c_str());
+        }
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+}
+
+}  // namespace
+
+FileHold::~FileHold() {
+    if (mutex_ != nullptr) {
+        CloseHandle(mutex_);
+    }
+}
+
+bool FileHold::hold(const std::string& name) {
+    if (mutex_ != nullptr) {
+        return true;
+    }
+    // A named mutex lives as long as a process has it open, so it goes with a process that
+    // dies. Its name stands for the file's full path, letter case folded as the file system
+    // folds it.
+    const std::string target = link_target(name);
+    char full[MAX_PATH * 4] = {};
+    const DWORD length = GetFullPathNameA(target.c_str(), sizeof full, full, nullptr);
+    std::string path = length > 0 && length < sizeof full ? std::string(full, length) : target;
+    CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : path) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char hex[17] = {};
+    for (int i = 15; i >= 0; --i) {
+        hex[i] = "0123456789abcdef"[hash & 15];
+        hash >>= 4;
+    }
+    const std::string mutex_name = std::string("Local\\tarnlow.ini ") + hex;
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, mutex_name.c_str());
+    if (mutex == nullptr) {
+        return true;  // nothing to hold it with; the program runs as before
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return false;
+    }
+    mutex_ = mutex;
+    remove_leftovers(target);
+    return true;
 }
 
 }  // namespace tarnlow::win32

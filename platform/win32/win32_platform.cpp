@@ -237,7 +237,7 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
                            desc.kind == ControlKind::check_box ||
                            desc.kind == ControlKind::list_box;
     if (focusable && desc.tab_index >= 0) {
-        target->add_tab_stop(desc.tab_index, hwnd);
+        target->add_tab_stop(desc.tab_index, hwnd, desc.takes_focus);
     }
     if (parent == target->hwnd()) {
         target->fit_controls();
@@ -275,6 +275,35 @@ void Win32Platform::append_list_line(ControlId control, std::string_view line) {
         target != nullptr && target->kind == ControlKind::list_box) {
         append_line(target->hwnd, line);
     }
+}
+
+void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus) {
+    if (Control* target = find(control)) {
+        if (Window* window = find(target->window)) {
+            window->set_takes_focus(target->hwnd, takes_focus);
+        }
+    }
+}
+
+double Win32Platform::text_width(ControlKind kind, std::string_view text) {
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ old_font = SelectObject(screen, font_.get());
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
+    SelectObject(screen, old_font);
+    ReleaseDC(nullptr, screen);
+    // The parts each control draws beside its text, in pixels: a check box's box and the gap
+    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Two
+    // pixels more for the rounding of twips to pixels.
+    int parts = 2;
+    if (kind == ControlKind::check_box) {
+        parts += GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    } else if (kind == ControlKind::frame) {
+        parts += 2 * (8 + 2);
+    } else if (kind == ControlKind::button) {
+        parts += 2 * (GetSystemMetrics(SM_CXEDGE) + 3);
+    }
+    return (extent.cx + parts) * units_.twips_per_pixel_x();
 }
 
 // -- Timers ------------------------------------------------------------------------------------
@@ -350,6 +379,19 @@ void Win32Platform::dispatch(MSG& message) {
 bool Win32Platform::handle_dialog_key(const MSG& message) {
     // The program's own focus order, not the z-order the dialog manager would follow: the
     // windows stack their controls in one order and tab through them in another.
+    if (message.wParam >= VK_F1 && message.wParam <= VK_F12) {
+        // Function keys are the logic's (F10 arrives as a system key and opens no menu here).
+        Window* window = find(GetAncestor(message.hwnd, GA_ROOT));
+        if (window == nullptr || (message.lParam & (1 << 30)) != 0) {
+            return window != nullptr;  // a key held down repeats: pressed once
+        }
+        Event event;
+        event.kind = Event::Kind::function_key;
+        event.window = window->id();
+        event.value = static_cast<int>(message.wParam - VK_F1) + 1;
+        deliver(event);
+        return true;
+    }
     if (message.wParam != VK_TAB && message.wParam != VK_RETURN) {
         return false;
     }
@@ -405,6 +447,19 @@ bool Win32Platform::has_notification_area() {
 
 std::string Win32Platform::replace_file(const std::string& name, std::string_view contents) {
     return win32::replace_file(name, contents);
+}
+
+platform::FileRead Win32Platform::read_file(const std::string& name, std::size_t limit) {
+    return win32::read_file(name, limit);
+}
+
+platform::SetAside Win32Platform::set_file_aside(const std::string& name,
+                                                 const std::string& aside) {
+    return win32::set_file_aside(name, aside);
+}
+
+bool Win32Platform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 // -- Native events -----------------------------------------------------------------------------

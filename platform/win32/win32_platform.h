@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/tray.h"
@@ -47,6 +48,8 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -66,6 +69,9 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     bool has_notification_area() override;
 
     std::string replace_file(const std::string& name, std::string_view contents) override;
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override;
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
+    bool hold_file(const std::string& name) override;
 
   private:
     struct Control {
@@ -111,6 +117,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     DialogFont font_;
     Tray tray_;
     MemoryMeter memory_;
+    FileHold settings_hold_;  // the settings file, held for this process alone
     std::array<HICON, 3> big_icons_{};
     std::array<HICON, 3> small_icons_{};
 

@@ -224,11 +224,27 @@ void Window::paint_now() {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void Window::add_tab_stop(int tab_index, HWND control) {
-    const auto place = std::upper_bound(
-        tab_stops_.begin(), tab_stops_.end(), tab_index,
-        [](int index, const std::pair<int, HWND>& stop) { return index < stop.first; });
-    tab_stops_.insert(place, {tab_index, control});
+void Window::add_tab_stop(int tab_index, HWND control, bool takes_focus) {
+    const auto place =
+        std::upper_bound(tab_stops_.begin(), tab_stops_.end(), tab_index,
+                         [](int index, const TabStop& stop) { return index < stop.index; });
+    tab_stops_.insert(place, TabStop{tab_index, control, takes_focus});
+}
+
+void Window::set_takes_focus(HWND control, bool takes_focus) {
+    for (TabStop& stop : tab_stops_) {
+        if (stop.control == control) {
+            stop.takes_focus = takes_focus;
+        }
+    }
+    if (!takes_focus) {
+        if (GetFocus() == control) {
+            SetFocus(hwnd_);
+        }
+        if (saved_focus_ == control) {
+            saved_focus_ = nullptr;
+        }
+    }
 }
 
 void Window::move_focus(bool backwards) {
@@ -239,7 +255,7 @@ void Window::move_focus(bool backwards) {
     const HWND focus = GetFocus();
     std::ptrdiff_t current = -1;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
-        if (tab_stops_[static_cast<std::size_t>(i)].second == focus) {
+        if (tab_stops_[static_cast<std::size_t>(i)].control == focus) {
             current = i;
         }
     }
@@ -248,21 +264,17 @@ void Window::move_focus(bool backwards) {
     }
     for (std::ptrdiff_t step = 1; step <= count; ++step) {
         const auto next = (current + (backwards ? count - step : step)) % count;
-        const HWND control = tab_stops_[static_cast<std::size_t>(next)].second;
-        if (IsWindowEnabled(control) && IsWindowVisible(control)) {
-            SetFocus(control);
+        const TabStop& stop = tab_stops_[static_cast<std::size_t>(next)];
+        if (stop.takes_focus && IsWindowEnabled(stop.control) && IsWindowVisible(stop.control)) {
+            SetFocus(stop.control);
             return;
         }
     }
 }
 
 void Window::focus_first() {
-    for (const auto& stop : tab_stops_) {
-        if (IsWindowEnabled(stop.second) && IsWindowVisible(stop.second)) {
-            SetFocus(stop.second);
-            return;
-        }
-    }
+    // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
+    // goes to the first control the user can see.
     SetFocus(hwnd_);
 }
 
@@ -326,8 +338,8 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         case WM_ACTIVATE:
-            // Keeps each window's own focus across activations, as a dialog does, and starts a
-            // newly shown window on the first control of its tab order.
+            // Keeps each window's own focus across activations, as a dialog does; a newly shown
+            // window starts with the focus on itself.
             if (LOWORD(wparam) == WA_INACTIVE) {
                 const HWND focus = GetFocus();
                 if (owns_focus_target(focus)) {

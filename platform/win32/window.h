@@ -84,8 +84,10 @@ class Window {
     void set_icons(HICON big, HICON small);
     void paint_now();
 
-    // Focus order of the focusable controls, by the program's tab index.
-    void add_tab_stop(int tab_index, HWND control);
+    // Focus order of the focusable controls, by the program's tab index. Tab moves only
+    // through those that take the focus now, as the logic says.
+    void add_tab_stop(int tab_index, HWND control, bool takes_focus);
+    void set_takes_focus(HWND control, bool takes_focus);
     void move_focus(bool backwards);
 
     // The window procedure of every program window class.
@@ -110,7 +112,12 @@ class Window {
     // Set while this code changes the state itself, so only the user's changes are reported.
     bool applying_state_ = false;
     HWND saved_focus_ = nullptr;
-    std::vector<std::pair<int, HWND>> tab_stops_;
+    struct TabStop {
+        int index = 0;
+        HWND control = nullptr;
+        bool takes_focus = false;
+    };
+    std::vector<TabStop> tab_stops_;
 };
 
 }  // namespace tarnlow::win32

@@ -57,9 +57,11 @@ stray=$(grep -v -E '^\./(usr/.*)?$' <<<"$contents" || true)
 
 # Each library the packaged program needs must come from a package Depends names.
 dpkg-deb --extract "$deb" "$scratch/root"
-library_cache=$(ldconfig -p)
+# ldd resolves each library for the program's own ABI; ldconfig -p would also list the 32-bit
+# and x32 copies that multilib compilers install, under the same name.
+resolved=$(ldd "$scratch/root/usr/bin/tarnlow")
 while read -r soname; do
-    path=$(awk -v so="$soname" '$1 == so { print $NF; exit }' <<<"$library_cache")
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3; exit }' <<<"$resolved")
     [[ -n $path ]] || fail "the program needs $soname, which this system does not have"
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do

@@ -1,5 +1,6 @@
 // Windows and controls of the Qt platform as the user meets them.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -103,6 +104,8 @@ TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
 
         // ...and inside the real one, which the offscreen platform draws 2 pixels wide.
         platform.set_window_visible(window, true);
+        // A dialog appears when the event loop next runs.
+        ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
         const QMargins frame = widget->windowHandle()->frameMargins();
         const QSize expected = designed.size().expandedTo(extent.grownBy(frame));
@@ -278,36 +281,63 @@ TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
     EXPECT_EQ(dialog->text(QAccessible::Name), "Setup");
 }
 
-TEST_F(Widgets, HiddenFirstTabStopHoldsTheFocusAndEnterDoesNothing) {
+TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
     platform::WindowSpec desc;
     desc.name = "Form2";
     desc.caption = "Setup";
     desc.bounds = {1890, 5160, 3825, 1065};
     const WindowId window = platform.create_window(desc);
-    // First in the tab order, and lying under the frame created after it.
+    // First in the tab order, and lying under the frame created after it: the logic says it
+    // takes no focus.
     const auto hidden = platform.create_control(
         window, control("Command2", ControlKind::button, {1920, 240, 375, 255},
                         platform::ControlId::none, "Command2", 0));
     const auto frame =
         platform.create_control(window, control("Frame1", ControlKind::frame, {0, 0, 2535, 975},
                                                 platform::ControlId::none, "Options", 3));
-    platform.create_control(window, control("Check1", ControlKind::check_box, {120, 240, 1575, 255},
-                                            frame, "Marquee Mode", 4));
-    const auto ok = platform.create_control(
-        window, control("Command3", ControlKind::button, {2640, 240, 1095, 255},
-                        platform::ControlId::none, "Ok", 1));
+    auto check =
+        control("Check1", ControlKind::check_box, {120, 240, 1575, 255}, frame, "Marquee Mode", 4);
+    check.takes_focus = true;
+    platform.create_control(window, check);
+    auto ok_spec = control("Command3", ControlKind::button, {2640, 240, 1095, 255},
+                           platform::ControlId::none, "Ok", 1);
+    ok_spec.takes_focus = true;
+    const auto ok = platform.create_control(window, ok_spec);
 
     platform.set_window_visible(window, true);
     QWidget* widget = platform.window_widget(window);
+    ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    EXPECT_EQ(widget->focusWidget(), platform.control_widget(hidden));
+    QWidget* hidden_button = platform.control_widget(hidden);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    EXPECT_NE(widget->focusWidget(), hidden_button)
+        << (widget->focusWidget() ? widget->focusWidget()->objectName().toStdString() : "none");
+    EXPECT_NE(widget->focusWidget(), platform.control_widget(ok))
+        << (widget->focusWidget() ? widget->focusWidget()->objectName().toStdString() : "none");
 
-    QTest::keyClick(widget->focusWidget(), Qt::Key_Return);
-    QTest::keyClick(widget->focusWidget(), Qt::Key_Enter);
+    // A stray Enter presses nothing.
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Enter);
     EXPECT_TRUE(sink.of_kind(Event::Kind::click).empty()) << "Enter pressed a button";
     auto* ok_button = static_cast<QPushButton*>(platform.control_widget(ok));
     EXPECT_FALSE(ok_button->isDefault());
     EXPECT_FALSE(ok_button->autoDefault());
+
+    // Tab goes to "Ok", never to the hidden button; there Enter presses it, as Space does.
+    QTest::keyClick(widget, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), platform.control_widget(ok))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(run_until([&] { return sink.of_kind(Event::Kind::click).size() == 1; }));
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), hidden_button);
+    }
+    // A control the logic hides while it holds the focus hands it to its window.
+    platform.control_widget(ok)->setFocus();
+    platform.set_control_takes_focus(ok, false);
+    EXPECT_NE(QApplication::focusWidget(), platform.control_widget(ok));
 }
 
 // Counts the paints a widget gets.

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Reliability of the real Linux program: the records survive the signals that end it, the tray
-icon survives its tray host, and the resident memory stays flat over a long run.
+"""Reliability of the real Linux program: the records survive the signals that end it, the window
+survives its tray host going away, and the resident memory stays flat over a long run.
 
-    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP to the Qt program under Xvfb
-    linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, and its
-                                         terminal closed under it
+    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP, SIGQUIT to the Qt program
+                                         under Xvfb
+    linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, Ctrl-\\
+                                         typed in it, and its terminal closed under it
     linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted while in
                                          the tray, again and again: the window is back on
                                          the taskbar within 2 s each time, and in the new
@@ -17,8 +18,9 @@ icon survives its tray host, and the resident memory stays flat over a long run.
                                          the file pages reported beside
 
 Every case starts from a settings file whose records no run can keep (minimum 100000, maximum
--1), so a file with sane records afterwards holds the records of that run. TARNLOW "" (or a
-missing file) skips with exit code 77.
+-1), so a file with sane records afterwards holds the records of that run. With the swap shim
+given as a last argument (SHIM), the signal cases show 1234.5 Mb and the file must hold exactly
+that. TARNLOW "" (or a missing file) skips with exit code 77.
 """
 
 import os
@@ -34,7 +36,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "tty"))
 from tmux_session import TmuxSession  # noqa: E402
-from xtest import Failure, Skip, need, poll, start_xvfb, swap_mb, trayer_command, trayer_panel  # noqa: E402
+from xtest import (Failure, Skip, SwapFigures, need, poll, start_xvfb, swap_mb,  # noqa: E402
+                   trayer_command, trayer_panel)
+
+# The figure the swap shim shows, when it is given.
+SHIM_MB = 1234.5
+shim_figures = None
 
 SKIP = 77
 START_TIMEOUT = 20
@@ -64,7 +71,9 @@ def check_records(directory, state=" 0 ", tray=" 0 ", ticker=" 0 "):
     text = [line.decode() for line in lines[:5]]
     low, high = float(text[0]), float(text[1])
     _, total = swap_mb()
-    if not 0 <= low <= high <= total + 1:
+    if shim_figures is not None and (low, high) != (SHIM_MB, SHIM_MB):
+        raise Failure(f"tarnlow.ini does not hold the figure shown, {SHIM_MB}: {data!r}")
+    if shim_figures is None and not 0 <= low <= high <= total + 1:
         raise Failure(f"tarnlow.ini does not hold the records of this run: {data!r}")
     if text[2:] != [state, tray, ticker]:
         raise Failure(f"tarnlow.ini has state and options {text[2:]}, expected "
@@ -145,8 +154,12 @@ class Display:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
+def shim_env():
+    return dict(shim_figures.env) if shim_figures is not None else {}
+
+
 def start_qt(display, program, directory):
-    process = subprocess.Popen([program], cwd=directory, env=display.env,
+    process = subprocess.Popen([program], cwd=directory, env=dict(display.env, **shim_env()),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     display.processes.append(process)
     return process
@@ -159,7 +172,7 @@ def wait_exit(process, what):
         raise Failure(f"{what} did not end within {EXIT_TIMEOUT} s") from None
 
 
-SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT)
 
 
 def signals_qt(program):
@@ -212,7 +225,9 @@ def start_in_tmux(program, directory, status_file):
     killed by signal N): the session and the program's process id."""
     need("tmux")
     tmux = TmuxSession(f"reliability-{os.getpid()}", columns=100, lines=30)
-    tmux.start(f"{shlex.quote(program)}; echo $? > {shlex.quote(status_file)}", directory)
+    variables = "".join(f"{key}={shlex.quote(value)} " for key, value in shim_env().items())
+    tmux.start(f"env {variables}{shlex.quote(program)}; echo $? > {shlex.quote(status_file)}",
+               directory)
     shell = int(tmux.pane("pane_pid"))
     return tmux, poll("the program under the pane's shell", lambda: child_of(shell), START_TIMEOUT)
 
@@ -241,6 +256,23 @@ def signals_tty(program):
                 say(f"signals-tty: {number.name}: {end}, records {low:g} and {high:g} saved")
             finally:
                 tmux.close()
+    # Ctrl-\ typed in the terminal: the terminal sends the program SIGQUIT.
+    with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+        write_settings(directory)
+        status_file = os.path.join(directory, "exit-status")
+        tmux, pid = start_in_tmux(program, directory, status_file)
+        try:
+            poll("the window's first figure",
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            tmux.keys("C-\\")
+            poll("the terminal program to end after Ctrl-\\",
+                 lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
+                 EXIT_TIMEOUT)
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-tty: Ctrl-\\ typed: records {low:g} and {high:g} saved")
+        finally:
+            tmux.close()
     # The terminal itself going away: the pane is closed, the program gets its hangup and finds
     # no terminal left to draw on.
     with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
@@ -258,7 +290,7 @@ def signals_tty(program):
                 f"saved")
         finally:
             tmux.close()
-    say(f"signals-tty: tried {len(SIGNALS) + 1} ways to end it, records saved after {saved}")
+    say(f"signals-tty: tried {len(SIGNALS) + 2} ways to end it, records saved after {saved}")
 
 
 # -- the tray host going away -----------------------------------------------------------------
@@ -393,12 +425,19 @@ def main():
     if len(sys.argv) < 3 or sys.argv[1] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
+    global shim_figures
     case, program = sys.argv[1], sys.argv[2]
-    extra = [int(argument) for argument in sys.argv[3:]]
+    extra = [argument for argument in sys.argv[3:]]
     try:
         if not program or not os.path.isfile(program):
             raise Skip("the program is not built")
-        CASES[case](os.path.abspath(program), *extra)
+        with tempfile.TemporaryDirectory(prefix="tarnlow-figures-") as figures_directory:
+            if extra and not extra[-1].isdigit():
+                shim = extra.pop()
+                if not os.path.isfile(shim):
+                    raise Skip("the swap shim is not built")
+                shim_figures = SwapFigures(shim, figures_directory, SHIM_MB)
+            CASES[case](os.path.abspath(program), *[int(argument) for argument in extra])
         return 0
     except Skip as reason:
         say(f"{case}: SKIPPED: {reason}")

@@ -2,10 +2,11 @@
 // checks, after every kill, that tarnlow.ini holds the complete old file or the complete new one.
 //
 // The instants are counted in machine instructions: the run is traced until it enters the call
-// that creates tarnlow.ini.new, then single-stepped through the whole write-and-replace (create,
-// write, flush, close, rename, directory flush). A measuring run finds how many instructions the
-// save takes; each kill run steps to its instant and kills the process there, so every kill is
-// known to land inside the save, wherever the tracer's speed or the disk's would put it.
+// that creates the temporary file beside tarnlow.ini, then single-stepped through the whole
+// write-and-replace (create, write, flush, close, rename, directory flush). A measuring run finds
+// how many instructions the save takes; each kill run steps to its instant and kills the process
+// there, so every kill is known to land inside the save, wherever the tracer's speed or the disk's
+// would put it.
 //
 // usage: save_crash PROGRAM SCENARIO [RUNS]
 // Exit 0 when every kill left a sound file, 1 when one did not, 77 when tracing is not possible.
@@ -39,7 +40,17 @@ namespace fs = std::filesystem;
 
 constexpr int exit_skip = 77;
 constexpr const char* settings_name = "tarnlow.ini";
-constexpr const char* temporary_name = "tarnlow.ini.new";
+constexpr const char* temporary_prefix = "tarnlow.ini.new-";
+
+// Whether a temporary file of a save is left beside tarnlow.ini.
+bool temporary_left_in(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with(temporary_prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
 const std::string old_settings = " 3.2 \r\n 48.5 \r\n 0 \r\n 1 \r\n 0 \r\n";
 
 [[noreturn]] void fail(const std::string& what) {
@@ -65,7 +76,11 @@ void write_file(const fs::path& path, const std::string& contents) {
 
 // A fresh working directory holding the old settings file.
 void prepare(const fs::path& dir) {
-    fs::remove(dir / temporary_name);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with(temporary_prefix)) {
+            fs::remove(entry.path());
+        }
+    }
     write_file(dir / settings_name, old_settings);
 }
 
@@ -154,7 +169,7 @@ std::string peek_string(pid_t pid, std::uint64_t address) {
 enum class Reached { save, no_save, untraceable };
 
 // Runs the traced child up to the entry of the save's first call: the first open for writing of
-// tarnlow.ini or of a file beside it named after it (tarnlow.ini.new).
+// tarnlow.ini or of a file beside it named after it (tarnlow.ini.new-...).
 Reached run_to_save(pid_t pid) {
     int status = wait_for(pid);  // the stop at exec
     if (!WIFSTOPPED(status)) {
@@ -197,9 +212,10 @@ Reached run_to_save(pid_t pid) {
 
 std::string syscall_name(std::uint64_t number) {
     static const std::map<std::uint64_t, std::string> names = {
-        {SYS_openat, "create"},    {SYS_write, "write"},     {SYS_fsync, "flush"},
-        {SYS_close, "close"},      {SYS_rename, "rename"},   {SYS_renameat, "rename"},
-        {SYS_renameat2, "rename"}, {SYS_fdatasync, "flush"}, {SYS_unlink, "unlink"},
+        {SYS_openat, "create"},        {SYS_write, "write"},     {SYS_fsync, "flush"},
+        {SYS_close, "close"},          {SYS_rename, "rename"},   {SYS_renameat, "rename"},
+        {SYS_renameat2, "rename"},     {SYS_fdatasync, "flush"}, {SYS_unlink, "unlink"},
+        {SYS_fchmod, "keep the mode"},
     };
     const auto found = names.find(number);
     return found != names.end() ? found->second : "syscall " + std::to_string(number);
@@ -291,7 +307,7 @@ int main(int argc, char** argv) {
     const int plain = wait_for(start(program, scenario, dir, false));
     const auto new_settings = read_file(dir / settings_name);
     if (!WIFEXITED(plain) || WEXITSTATUS(plain) != 0 || !new_settings ||
-        *new_settings == old_settings || fs::exists(dir / temporary_name)) {
+        *new_settings == old_settings || temporary_left_in(dir)) {
         std::cerr << "save_crash: the run without a kill did not end with a new settings file ("
                   << show(new_settings) << ")\n";
         return 1;
@@ -377,7 +393,7 @@ int main(int argc, char** argv) {
             ++tried;
             ++stretch.kills;
             const auto found = read_file(dir / settings_name);
-            stretch.temporary_left += fs::exists(dir / temporary_name) ? 1 : 0;
+            stretch.temporary_left += temporary_left_in(dir) ? 1 : 0;
             if (found == old_settings) {
                 ++stretch.old_count;
             } else if (found == new_settings) {
@@ -395,7 +411,7 @@ int main(int argc, char** argv) {
     for (const Stretch& stretch : stretches) {
         std::cout << "  " << stretch.first << ".." << stretch.end - 1 << " until " << stretch.until
                   << ": " << stretch.kills << " kills, old file " << stretch.old_count
-                  << ", new file " << stretch.new_count << ", tarnlow.ini.new left "
+                  << ", new file " << stretch.new_count << ", a temporary file left "
                   << stretch.temporary_left << '\n';
         old_count += stretch.old_count;
         new_count += stretch.new_count;
@@ -403,11 +419,11 @@ int main(int argc, char** argv) {
     }
     std::cout << "save_crash: tried " << tried << " kills with SIGKILL inside the save; survived: "
               << "old five lines " << old_count << ", new five lines " << new_count
-              << ", anything else " << unsound << "; tarnlow.ini.new left behind " << temporary_left
-              << " times\n";
+              << ", anything else " << unsound << "; a temporary file left behind "
+              << temporary_left << " times\n";
 
-    // A leftover temporary file does no harm: the next save replaces it. Kill once halfway
-    // through the save, then let a run finish from there.
+    // A leftover temporary file does no harm: the next run removes it when it takes the file.
+    // Kill once halfway through the save, then let a run finish from there.
     prepare(dir);
     pid = start(program, scenario, dir, true);
     if (run_to_save(pid) != Reached::save) {
@@ -421,12 +437,11 @@ int main(int argc, char** argv) {
         }
     }
     step_save(pid, rename_at / 2);
-    const bool left = fs::exists(dir / temporary_name);
+    const bool left = temporary_left_in(dir);
     const int next = wait_for(start(program, scenario, dir, false));
     const bool replaced = WIFEXITED(next) && WEXITSTATUS(next) == 0 &&
-                          read_file(dir / settings_name) == new_settings &&
-                          !fs::exists(dir / temporary_name);
-    std::cout << "save_crash: after a kill that left tarnlow.ini.new (" << (left ? "yes" : "no")
-              << "), the next run's save " << (replaced ? "replaced it" : "FAILED") << '\n';
+                          read_file(dir / settings_name) == new_settings && !temporary_left_in(dir);
+    std::cout << "save_crash: after a kill that left a temporary file (" << (left ? "yes" : "no")
+              << "), the next run " << (replaced ? "removed it and saved" : "FAILED") << '\n';
     return unsound == 0 && old_count + new_count == tried && left && replaced ? 0 : 1;
 }

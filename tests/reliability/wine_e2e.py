@@ -9,6 +9,20 @@
         and "TaskbarCreated" is broadcast, by the helper MEMINFO_EXE), and the X tray host
         (trayer) is ended and started again: the icon is back within 2 s each time
 
+    wine_e2e.py display-loss TARNLOW_EXE MEMINFO_EXE
+        the Xvfb under tarnlow.exe is killed a minute into the run: Wine ends the process from
+        inside the X library, where no Windows code runs, so what survives is the save made
+        within the minute of the records changing
+    wine_e2e.py instances TARNLOW_EXE MEMINFO_EXE
+        a second tarnlow.exe in the same folder says that one runs and ends without touching
+        the file; a read-only tarnlow.ini is not replaced and the failure is told
+    wine_e2e.py hostile TARNLOW_EXE MEMINFO_EXE
+        a pipe, a link to /dev/zero and a 2 GB sparse file as tarnlow.ini: the start is not held
+        up, the message says what is wrong, nothing is destroyed
+    wine_e2e.py linked TARNLOW_EXE MEMINFO_EXE
+        tarnlow.ini is a symbolic link: the close writes the records to the file it points to
+        and the link stays
+
 Every run starts from a settings file whose records no run can keep (minimum 100000, maximum
 -1), so sane records afterwards are the records of that run. Exit 77 (skipped) when the
 programs are not built or Wine, Xvfb, openbox or trayer is missing.
@@ -16,6 +30,7 @@ programs are not built or Wine, Xvfb, openbox or trayer is missing.
 
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -47,8 +62,8 @@ def write_settings(directory, state, tray):
         file.write(STALE_RECORDS + state + b"\r\n" + tray + b"\r\n 0 \r\n")
 
 
-def check_records(directory, state, tray):
-    with open(os.path.join(directory, "tarnlow.ini"), "rb") as file:
+def check_records(directory, state, tray, name="tarnlow.ini"):
+    with open(os.path.join(directory, name), "rb") as file:
         data = file.read()
     lines = data.split(b"\r\n")
     if len(lines) != 6 or lines[5] != b"":
@@ -132,7 +147,141 @@ def tray_restart(desktop, exe, meminfo, work):
         f"after {min(host_times):.2f} to {max(host_times):.2f} s; records saved at the end")
 
 
-CASES = {"end-session": end_session, "tray-restart": tray_restart}
+MINUTE_TIMEOUT = 80  # the save within a minute of a change, with slack for a loaded machine
+
+
+def display_loss(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 0 ", b" 0 ")
+    ini = os.path.join(directory, "tarnlow.ini")
+    program = desktop.start(["wine", exe], cwd=directory)
+    poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE), START_TIMEOUT)
+    began = time.monotonic()
+
+    def saved():
+        try:
+            return check_records(directory, b" 0 ", b" 0 ")
+        except (Failure, OSError, ValueError):
+            return None
+
+    records = poll("the records on the disk during the run", saved, MINUTE_TIMEOUT)
+    after = time.monotonic() - began
+    xvfb = desktop.processes[0]
+    xvfb.kill()
+    xvfb.wait()
+    code = wait_exit(program)
+    low, high = check_records(directory, b" 0 ", b" 0 ")
+    say(f"display-loss: the new records were on the disk {after:.1f} s after the window showed "
+        f"its first figure; Xvfb killed: tarnlow.exe ended with exit code {code}; the file "
+        f"holds {low:g} and {high:g} (on the disk before: {records[0]:g} and {records[1]:g})")
+    if os.path.getsize(ini) == 0:
+        raise Failure("tarnlow.ini is empty after the display went")
+
+
+def instances(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 0 ", b" 0 ")
+    ini = os.path.join(directory, "tarnlow.ini")
+    first = desktop.start(["wine", exe], cwd=directory)
+    main_window = poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE),
+                       START_TIMEOUT)[0]
+    with open(ini, "rb") as file:
+        before = file.read()
+    second = desktop.start(["wine", exe], cwd=directory)
+    box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(second)
+    with open(ini, "rb") as file:
+        untouched = file.read() == before
+    if not untouched or first.poll() is not None:
+        raise Failure("the second instance touched the file or ended the first")
+    say("instances: a second tarnlow.exe in the same folder told that one runs, ended, and "
+        "left the file alone")
+    # The first one's file made read-only meanwhile (Wine shows the mode without write bits as
+    # the read-only attribute): the close does not replace it, and says so.
+    os.chmod(ini, 0o444)
+    desktop.focus(main_window)
+    desktop.keys("alt+F4")
+    box = desktop.window(r"^Tarnlow$", STEP_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(first)
+    with open(ini, "rb") as file:
+        kept = file.read() == before
+    if not kept:
+        raise Failure("the read-only tarnlow.ini was replaced")
+    say("instances: a read-only tarnlow.ini: the close told that it could not be saved, the "
+        "file is as it was")
+
+
+def linked(desktop, exe, meminfo, work):
+    directory = tempfile.mkdtemp(dir=work)
+    os.mkdir(os.path.join(directory, "real"))
+    real = os.path.join(directory, "real", "records.ini")
+    with open(real, "wb") as file:
+        file.write(STALE_RECORDS + b" 0 \r\n 0 \r\n 0 \r\n")
+    link = os.path.join(directory, "tarnlow.ini")
+    os.symlink("real/records.ini", link)
+    program = desktop.start(["wine", exe], cwd=directory)
+    main_window = poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE),
+                       START_TIMEOUT)[0]
+    time.sleep(1.0)  # two sampling ticks: the records hold figures
+    desktop.focus(main_window)
+    desktop.keys("alt+F4")
+    wait_exit(program)
+    low, high = check_records(os.path.join(directory, "real"), b" 0 ", b" 0 ", "records.ini")
+    if not os.path.islink(link) or sorted(os.listdir(directory)) != ["real", "tarnlow.ini"]:
+        raise Failure(f"the link was replaced: {sorted(os.listdir(directory))}")
+    say(f"linked: tarnlow.ini a link to real/records.ini: the close wrote {low:g} and {high:g} "
+        f"there, the link stays")
+
+
+def hostile(desktop, exe, meminfo, work):
+    big = 2 * 1024 ** 3
+
+    def make_sparse(ini):
+        with open(ini, "wb") as file:
+            file.truncate(big)
+
+    def kept_sparse(directory):
+        aside = os.path.join(directory, "tarnlow.ini.unreadable")
+        return os.path.exists(aside) and os.path.getsize(aside) == big and \
+            not os.path.exists(os.path.join(directory, "tarnlow.ini"))
+
+    cases = [
+        ("a pipe as tarnlow.ini", os.mkfifo,
+         lambda d: stat.S_ISFIFO(os.lstat(os.path.join(d, "tarnlow.ini")).st_mode),
+         "the pipe is still there"),
+        ("a link to /dev/zero", lambda ini: os.symlink("/dev/zero", ini),
+         lambda d: os.readlink(os.path.join(d, "tarnlow.ini")) == "/dev/zero",
+         "the link is still there"),
+        ("a 2 GB sparse file", make_sparse, kept_sparse,
+         "the 2 GB file is kept as tarnlow.ini.unreadable"),
+    ]
+    for what, make, check, outcome in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        make(os.path.join(directory, "tarnlow.ini"))
+        began = time.monotonic()
+        program = desktop.start(["wine", exe], cwd=directory)
+        box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
+        shown = time.monotonic() - began
+        desktop.focus(box)
+        desktop.keys("Return")
+        desktop.window(r"^Bummer\.\.\.$", STEP_TIMEOUT)
+        # The first-run path has begun: the start was not held up. The run is killed there.
+        program.kill()
+        program.wait()
+        if not check(directory):
+            raise Failure(f"{what}: expected {outcome}; the folder holds "
+                          f"{sorted(os.listdir(directory))}")
+        say(f"hostile: {what}: the message that says what is wrong after {shown:.2f} s (Wine's "
+            f"start included), then the first-run path; {outcome}")
+    say(f"hostile: tried {len(cases)} hostile files under Wine, nothing blocked or destroyed")
+
+
+CASES = {"hostile": hostile, "end-session": end_session, "tray-restart": tray_restart,
+         "display-loss": display_loss, "instances": instances, "linked": linked}
 
 
 def main():

@@ -156,6 +156,12 @@ class RecordingPlatform final : public platform::Platform {
     void append_list_line(platform::ControlId control, std::string_view line) override {
         sim_.append_list_line(control, line);
     }
+    void set_control_takes_focus(platform::ControlId control, bool takes_focus) override {
+        sim_.set_control_takes_focus(control, takes_focus);
+    }
+    double text_width(platform::ControlKind kind, std::string_view text) override {
+        return sim_.text_width(kind, text);
+    }
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override {
         return sim_.create_timer(owner, interval_ms);
     }
@@ -190,6 +196,14 @@ class RecordingPlatform final : public platform::Platform {
         log.push_back("save " + name);
         return sim_.replace_file(name, contents);
     }
+    platform::FileRead read_file(const std::string& name, std::size_t limit) override {
+        return sim_.read_file(name, limit);
+    }
+    platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override {
+        log.push_back("set aside " + name);
+        return sim_.set_file_aside(name, aside);
+    }
+    bool hold_file(const std::string& name) override { return sim_.hold_file(name); }
 
   private:
     std::string name_of(platform::WindowId window) const {

@@ -2,7 +2,13 @@
 // unusual files through the program on the simulated platform.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -106,7 +112,7 @@ TEST_F(SettingsLoad, HostileFilesGiveTheFailurePathOrADefinedValue) {
          " 7"},
         {"a megabyte of digits after a point",
          std::string(".").append(1'000'000, '3') + "\r\n" + rest, false, " .333333333333333"},
-        {"one very long line", " 3.2 " + std::string(2'000'000, 'z'), true, " 3.2"},
+        {"one very long line", " 3.2 " + std::string(1'000'000, 'z'), true, " 3.2"},
         {"a megabyte of blanks and tabs",
          std::string(500'000, ' ') + std::string(500'000, '\t') + "3\r\n" + rest, false, " 3"},
         {"only signs and points", "+-.\r\n" + rest, false, " 0"},
@@ -166,32 +172,84 @@ TEST_F(SettingsLoad, OptionsShowInTheSetupDialogRoundedHalvesToEven) {
 
 using SettingsSave = InTempDir;
 
+// Under a file-size limit (ulimit -f 0) the write fails instead of the process dying of
+// SIGXFSZ: the user is told, the old file stays whole and no temporary file is left.
 TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
     write_ini(old_file);
-    std::filesystem::create_directory("tarnlow.ini.new");  // the save cannot write beside it
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit none = previous;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     const ScenarioResult result =
         run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out,
               "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
-              "Could not create tarnlow.ini.new: Is a directory.|48\"\n"
+              "Could not write tarnlow.ini: File too large.|48\"\n"
               "ended at 500 ms\n");
     EXPECT_EQ(read_ini(), old_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
-TEST_F(SettingsSave, ASaveThatCannotReplaceADirectoryLeavesNothingBehind) {
-    std::filesystem::create_directory("tarnlow.ini");
-    const ScenarioResult result =
-        run_scenario("start\nok\nclick Form2.Command1\nclosebox Form1\nok\n");
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, "ended at 0 ms\n");
-    EXPECT_TRUE(std::filesystem::is_directory("tarnlow.ini"));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
-        names.push_back(entry.path().filename().string());
+// What is at the name decides what the start says and whether the save may replace it.
+TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* start_box;  // the box before the first-run message
+        const char* end_box;    // the box at the end, or "" when the save succeeds
+        bool kept_aside;        // the old bytes are in tarnlow.ini.unreadable
+    };
+    const std::string big(settings_size_limit + 1, '7');
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory("tarnlow.ini"); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo("tarnlow.ini", 0644), 0); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "tarnlow.ini"); },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\n/dev/zero is not a "
+         "regular file; it was not replaced.|48",
+         false},
+        {"a file larger than the limit", [&big] { write_ini(big); },
+         "Tarnlow|tarnlow.ini is larger than a settings file can be (1048576 bytes).\\r\\nIt was "
+         "kept as tarnlow.ini.unreadable; a new tarnlow.ini will be written.|48",
+         "", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all("tarnlow.ini");
+        std::filesystem::remove("tarnlow.ini.unreadable");
+        c.make();
+        const ScenarioResult result = run_scenario(
+            "swap 112345678 100000000\nstart\nprint msgbox\nok\nprint msgbox\nok\n"
+            "click Form2.Command1\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+        EXPECT_EQ(result.exit_code, 0) << c.what << result.err;
+        const std::string end =
+            *c.end_box == 0 ? std::string() : std::string("msgbox = \"") + c.end_box + "\"\n";
+        EXPECT_EQ(result.out, std::string("msgbox = \"") + c.start_box + "\"\n" + failure_box +
+                                  end + "ended at 500 ms\n")
+            << c.what;
+        if (c.kept_aside) {
+            std::ifstream aside("tarnlow.ini.unreadable", std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), {}) == big) << c.what;
+            EXPECT_EQ(read_ini(), " 11.7 \r\n 11.7 \r\n 0 \r\n 0 \r\n 0 \r\n") << c.what;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists("tarnlow.ini.unreadable")) << c.what;
+            const auto status = std::filesystem::symlink_status("tarnlow.ini");
+            EXPECT_NE(status.type(), std::filesystem::file_type::regular) << c.what;
+        }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"tarnlow.ini"}));
 }
 
 TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
@@ -200,6 +258,117 @@ TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
         run_scenario("swap 112345678 100000000\nstart\nwait 500\nclosebox Form1\n");
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+}
+
+// One instance per settings file: a second program on the same directory says so and ends
+// without touching the file, whatever the first one does meanwhile.
+TEST_F(SettingsSave, ASecondInstanceOnTheSameFileEndsWithoutTouchingIt) {
+    const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    write_ini(old_file);
+    ScriptedRun first;
+    first.step([&] {
+        const ScenarioResult second =
+            run_scenario("swap 1000000000 0\nstart\nprint msgbox\nwait 120000\nok\n");
+        EXPECT_EQ(second.out,
+                  "msgbox = \"Tarnlow|Tarnlow is already running with the tarnlow.ini of this "
+                  "directory.\\r\\nThis one ends and leaves the file to it.|48\"\n"
+                  "ended at 120000 ms\n");
+        EXPECT_EQ(read_ini(), old_file);
+    });
+    first.run();
+    EXPECT_FALSE(first.ended);
+}
+
+// A linked tarnlow.ini is written where the link points, by the same replace in the target's
+// directory: the link stays a link and the target keeps its mode.
+TEST_F(SettingsSave, ALinkedFileIsWrittenThroughToItsTarget) {
+    std::filesystem::create_directory("real");
+    {
+        std::ofstream file("real/records.ini", std::ios::binary);
+        file << " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    }
+    std::filesystem::permissions("real/records.ini", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_read);
+    std::filesystem::create_symlink("real/records.ini", "tarnlow.ini");
+    const ScenarioResult result =
+        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\n");
+    EXPECT_EQ(result.out, "ended at 500 ms\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("tarnlow.ini"));
+    EXPECT_EQ(read_ini(), " 3.2 \r\n 107.1 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    EXPECT_EQ(std::filesystem::status("real/records.ini").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+// --- Saves during the run ------------------------------------------------------------------
+
+using PeriodicSave = InTempDir;
+
+// The sampling ticks (virtual ms) at which the file was written, over `ms` of a run whose swap
+// use in Mb at each tick comes from `mb_at`.
+std::vector<std::uint64_t> save_times(ScriptedRun& run, std::uint64_t ms,
+                                      const std::function<double(std::uint64_t)>& mb_at) {
+    std::vector<std::uint64_t> times;
+    for (std::uint64_t t = 0; t < ms; t += 500) {
+        const double mb = mb_at(t + 500);
+        run.sim.set_memory_status(
+            {1'000'000'000, 1'000'000'000 - static_cast<std::uint64_t>(mb * 1024 * 1024)});
+        run.recorder.log.clear();
+        run.sim.advance(500);
+        for (const std::string& entry : run.recorder.log) {
+            if (entry == "save tarnlow.ini") {
+                times.push_back(run.sim.now());
+            }
+        }
+    }
+    return times;
+}
+
+TEST_F(PeriodicSave, WithinAMinuteOfAChangeAtMostOnceAMinuteNeverWhileNothingChanges) {
+    write_ini(" 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        // Ten quiet minutes within the records: nothing is written.
+        EXPECT_EQ(save_times(run, 600'000, [](std::uint64_t) { return 15.0; }),
+                  std::vector<std::uint64_t>{});
+        // A new maximum after the quiet: written on the tick that saw it.
+        EXPECT_EQ(save_times(run, 1000, [](std::uint64_t) { return 25.0; }),
+                  (std::vector<std::uint64_t>{600'500}));
+        EXPECT_EQ(read_ini(), " 10 \r\n 25 \r\n 0 \r\n 0 \r\n 0 \r\n");
+        // Five minutes of a maximum that climbs on every tick: one save a minute, the first a
+        // minute after the last one.
+        std::vector<std::uint64_t> climbing = save_times(
+            run, 300'000, [](std::uint64_t t) { return 26.0 + static_cast<double>(t) / 1000.0; });
+        EXPECT_EQ(climbing,
+                  (std::vector<std::uint64_t>{660'500, 720'500, 780'500, 840'500, 900'500}));
+        // The climb stops short of a minute after the last save: the last record still gets
+        // there within the minute, and then nothing more is written.
+        EXPECT_EQ(save_times(run, 600'000, [](std::uint64_t) { return 20.0; }),
+                  (std::vector<std::uint64_t>{960'500}));
+        EXPECT_EQ(read_ini(), " 10 \r\n 326 \r\n 0 \r\n 0 \r\n 0 \r\n");
+        EXPECT_TRUE(run.sim.tray_icons().empty());
+    });
+    run.run();
+    EXPECT_FALSE(run.ended);
+}
+
+// A save that fails during the run says so once, not every minute, and is tried again each
+// minute; the save at the end says so again.
+TEST_F(PeriodicSave, AFailureIsToldOnceAndTriedEveryMinute) {
+    write_ini(" 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    const ScenarioResult result = run_scenario(
+        "swap 1000000000 900000000\nstart\nwait 60000\nprint msgbox\nok\nwait 180000\n"
+        "print msgbox\nclosebox Form1\nprint msgbox\nok\n");
+    const std::string box =
+        "Tarnlow|The settings and records could not be saved.\\r\\n"
+        "tarnlow.ini is read-only; it was not replaced.|48";
+    EXPECT_EQ(result.out, "msgbox = \"" + box + "\"\nmsgbox = \"\"\nmsgbox = \"" + box +
+                              "\"\nended at 240000 ms\n");
+    EXPECT_EQ(read_ini(), " 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ TEST_F(Windows, SetupDialogAsLaidOut) {
                 {"Command3", ControlKind::button, "", {2640, 240, 1095, 255}, "Ok"},
                 {"Command1", ControlKind::button, "", {2640, 600, 1095, 255}, "Cancel"},
             });
-        // The hidden Command2 comes first in the tab order, so it holds the focus.
+        // The hidden Command2 comes first in the tab order, but takes no focus (see
+        // OnlyTheControlsTheUserCanSeeTakeTheFocus).
         const std::pair<const char*, int> tab_order[] = {{"Command2", 0}, {"Command3", 1},
                                                          {"Command1", 2}, {"Frame1", 3},
                                                          {"Check1", 4},   {"Check2", 5}};
@@ -249,6 +250,83 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
         ASSERT_EQ(list->lines.size(), 22u);
         EXPECT_EQ(list->lines.front(), "Please direct comments, suggestions, and ");
         EXPECT_EQ(list->lines.back(), "Freely distributable; no warranty.");
+    });
+    run.run();
+}
+
+// Which controls of a window take the focus, by name.
+std::vector<std::string> focus_takers(const Sim& sim, const std::string& window_name) {
+    std::vector<std::string> names;
+    for (const auto id : sim.find_window(window_name)->controls) {
+        if (sim.control(id)->desc.takes_focus) {
+            names.push_back(sim.control(id)->desc.name);
+        }
+    }
+    return names;
+}
+
+TEST_F(Windows, OnlyTheControlsTheUserCanSeeTakeTheFocus) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    using Names = std::vector<std::string>;
+    run.step([&] {
+        // Collapsed: the panel's buttons lie under the top panel, Command4 always does.
+        EXPECT_EQ(focus_takers(run.sim, "Form1"), Names{});
+        ASSERT_TRUE(run.sim.click("Form1", "Frame2"));
+        EXPECT_EQ(focus_takers(run.sim, "Form1"), (Names{"Command2", "Command3", "Command1"}));
+        ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
+        EXPECT_EQ(focus_takers(run.sim, "Form1"), Names{});
+        // F2 slides the panel out and back; other function keys do nothing.
+        ASSERT_TRUE(run.sim.press_function_key("Form1", 3));
+        EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 0);
+        ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
+        EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 56 * 15);
+        EXPECT_EQ(focus_takers(run.sim, "Form1"), (Names{"Command2", "Command3", "Command1"}));
+        ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
+        EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 0);
+        ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
+        ASSERT_TRUE(run.sim.click("Form1", "Command2"));
+    });
+    run.step([&] {
+        // The dialogs' hidden Command2 takes none; the rest do.
+        EXPECT_EQ(focus_takers(run.sim, "Form2"),
+                  (Names{"Check1", "Check2", "Command3", "Command1"}));
+        // Modal: the main window behind takes no key.
+        EXPECT_FALSE(run.sim.press_function_key("Form1", 2));
+        ASSERT_TRUE(run.sim.click("Form2", "Command1"));
+    });
+    run.step([&] { ASSERT_TRUE(run.sim.click("Form1", "Command1")); });
+    run.step([&] { EXPECT_EQ(focus_takers(run.sim, "Form3"), (Names{"List1", "Command1"})); });
+    run.run();
+}
+
+TEST_F(Windows, AWindowIsLaidOutWiderOnceWhereATextWouldNotFit) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    // A font a third wider than the program's windows were laid out for.
+    run.sim.set_character_width(80);
+    run.step([&] {
+        // The widest status line, "Minimum Size:  999999.9 Mb    Maximum Size:  999999.9 Mb",
+        // decides: 56 characters in Label1's 3645 twips.
+        const double wider = 56 * 80 / 3645.0;
+        const Sim::Window* w = run.sim.find_window("Form1");
+        EXPECT_DOUBLE_EQ(w->bounds.width, 3990 * wider);
+        EXPECT_EQ(w->bounds.height, 1320);
+        const Sim::Control* label = find_control(run.sim, "Form1", "Label1");
+        EXPECT_DOUBLE_EQ(label->bounds.left, 120 * wider);
+        EXPECT_DOUBLE_EQ(label->bounds.width, 56 * 80);
+        EXPECT_EQ(label->bounds.top, 240);
+        const Sim::Control* about = find_control(run.sim, "Form1", "Command1");
+        EXPECT_DOUBLE_EQ(about->bounds.left + about->bounds.width, 3855 * wider);
+        ASSERT_TRUE(run.sim.click("Form1", "Frame2"));
+        ASSERT_TRUE(run.sim.click("Form1", "Command2"));
+    });
+    run.step([&] {
+        // Setup: "Minimize to System Tray" with its box; the hidden "Command2", far too
+        // narrow for its caption, does not count.
+        const double wider = (23 + 4) * 80 / 2055.0;
+        EXPECT_DOUBLE_EQ(run.sim.find_window("Form2")->bounds.width, 3825 * wider);
+        EXPECT_DOUBLE_EQ(find_control(run.sim, "Form2", "Command3")->bounds.left, 2640 * wider);
     });
     run.run();
 }

@@ -1,0 +1,157 @@
+#include "platform/posix/settings_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix/file_target.h"
+
+namespace tarnlow::posix {
+
+using platform::FileRead;
+
+namespace {
+
+FileRead unreadable(const std::string& name, const std::string& why) {
+    return {FileRead::Result::unreadable, {}, name + " could not be read: " + why + "."};
+}
+
+FileRead not_regular(const std::string& name) {
+    return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+}
+
+FileRead too_large(const std::string& name, std::size_t limit) {
+    return {FileRead::Result::unreadable,
+            {},
+            name + " is larger than a settings file can be (" + std::to_string(limit) + " bytes)."};
+}
+
+// A save killed midway leaves its temporary file ("tarnlow.ini.new-" and twelve hex digits).
+// Once the file is held no save of another instance can be under way, so what is left of
+// this user's earlier saves goes; anything else (another user's file, a link) stays.
+void remove_leftovers(int directory, const std::string& base) {
+    const std::string prefix = base + ".new-";
+    DIR* listing = ::fdopendir(::dup(directory));
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 12 || !name.starts_with(prefix) ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlinkat(directory, name.c_str(), 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+}  // namespace
+
+FileRead read_file(const std::string& name, std::size_t limit) {
+    // O_NONBLOCK: opening a pipe with no writer, or a device, returns at once.
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
+        const int error = errno;
+        struct stat status {};
+        if (error == ENOENT) {
+            return {};  // no file, or a link to nothing: a first run
+        }
+        if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            return not_regular(name);  // a socket (ENXIO), or no access to a directory
+        }
+        return unreadable(name, std::strerror(error));
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        return unreadable(name, std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return not_regular(name);
+    }
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > limit) {
+        return too_large(name, limit);
+    }
+    FileRead read{FileRead::Result::read, {}, {}};
+    read.contents.resize(limit + 1);
+    std::size_t have = 0;
+    while (have < read.contents.size()) {
+        const ssize_t count =
+            ::read(file.get(), read.contents.data() + have, read.contents.size() - have);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return unreadable(name, std::strerror(errno));
+        }
+        if (count == 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(count);
+    }
+    if (have > limit) {
+        return too_large(name, limit);  // it grew while it was read
+    }
+    read.contents.resize(have);
+    return read;
+}
+
+platform::SetAside set_file_aside(const std::string& name, const std::string& aside) {
+    int error = 0;
+    for (int number = 0; number < 100; ++number) {
+        const std::string candidate = number == 0 ? aside : aside + "." + std::to_string(number);
+        // Never over an existing name; where the file system cannot promise that in one step,
+        // a hard link (which fails on an existing name) and then the old name's removal.
+        if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            return {candidate, {}};
+        }
+        error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            if (::link(name.c_str(), candidate.c_str()) == 0) {
+                if (::unlink(name.c_str()) == 0) {
+                    return {candidate, {}};
+                }
+                error = errno;
+                ::unlink(candidate.c_str());
+                break;
+            }
+            error = errno;
+        }
+        if (error != EEXIST) {
+            break;
+        }
+    }
+    return {{}, "It could not be renamed to " + aside + ": " + std::strerror(error) + "."};
+}
+
+bool FileHold::hold(const std::string& name) {
+    if (directory_.valid()) {
+        return true;
+    }
+    const FileTarget target = file_target(name);
+    directory_.reset(::open(target.error == 0 ? target.directory.c_str() : ".",
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory_.valid()) {
+        return true;  // nothing to lock with; the program runs as before
+    }
+    if (::flock(directory_.get(), LOCK_EX | LOCK_NB) != 0) {
+        const bool held_elsewhere = errno == EWOULDBLOCK;
+        directory_.reset();
+        return !held_elsewhere;
+    }
+    remove_leftovers(directory_.get(), target.error == 0 ? target.base : name);
+    return true;
+}
+
+}  // namespace tarnlow::posix
