@@ -85,11 +85,12 @@ def act(node, action_name):
 
 
 def focused(root):
+    """What holds the focus in a window, as a screen reader announces it on opening: a control,
+    or the window itself when no control holds it."""
     for node in nodes(root):
-        if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRoleName() not in (
-                "frame", "dialog", "alert"):
+        if node.getState().contains(pyatspi.STATE_FOCUSED) and node is not root:
             return f"{node.name!r} {node.getRoleName()}"
-    return None
+    return f"{root.name!r} {root.getRoleName()} (no control focused)"
 
 
 def described(root):
@@ -132,6 +133,11 @@ def run(program, shim):
         act(find(setup, "push button", "Ok"), "Press")
 
         main = wait_for("the main window is a frame", lambda: window(app, "frame"), timeout=10)
+        wait_for("its status lines are spoken as they stand",
+                 lambda: any(n.getRoleName() == "label" and n.name.startswith("Minimum Size:")
+                             for n in nodes(main)) and
+                 any(n.getRoleName() == "label" and n.name.startswith("Record Min:")
+                     for n in nodes(main)), timeout=5)
         print(f"...  the main window holds {described(main)}", flush=True)
         print(f"...  its focus is announced as {focused(main)}", flush=True)
         buttons = [n.name for n in nodes(main) if n.getRoleName() == "push button"]
