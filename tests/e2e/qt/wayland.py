@@ -3,7 +3,7 @@ renderer, no Xwayland, a private runtime directory) with waybar's tray, grim for
 swaymsg to look at the windows. Everything ends with the object, by process.
 
 sway refuses to run as root, so a test running as root runs its Wayland part as the user
-`nobody` (see as_unprivileged); then the programs it starts run as that user too."""
+`nobody` (see in_own_session); then the programs it starts run as that user too."""
 
 import json
 import os
@@ -36,18 +36,24 @@ def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
 
-def as_unprivileged(argv):
-    """When running as root, runs `argv` again as `nobody` on a session bus of its own and
-    returns its exit code; otherwise returns None and the caller goes on itself."""
-    if os.geteuid() != 0:
+INNER = "TARNLOW_SWAY_TEST_INNER"
+
+
+def in_own_session(argv):
+    """Runs `argv` again on a session bus of its own, as `nobody` when running as root, and
+    returns its exit code; returns None in that run itself, which goes on with the test."""
+    if os.environ.get(INNER):
         return None
-    user = pwd.getpwnam(USER)
     env = {k: v for k, v in os.environ.items()
            if k not in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "DISPLAY",
                         "WAYLAND_DISPLAY", "SWAYSOCK")}
-    env["HOME"] = tempfile.gettempdir()
-    command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
-               "dbus-run-session", "--", *argv]
+    env[INNER] = "1"
+    command = ["dbus-run-session", "--", *argv]
+    if os.geteuid() == 0:
+        user = pwd.getpwnam(USER)
+        env["HOME"] = tempfile.gettempdir()
+        command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
+                   "--clear-groups", *command]
     return subprocess.run(command, env=env).returncode
 
 

@@ -225,7 +225,7 @@ def main():
             shot_dir = tempfile.mkdtemp(prefix="tarnlow-wl-shot-")
             os.chmod(shot_dir, 0o777)
             argv += ["--screenshot", os.path.join(shot_dir, "wayland.png")]
-        code = wayland.as_unprivileged(argv)
+        code = wayland.in_own_session(argv)
         if code is not None:
             if args.screenshot and code == 0:
                 os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
