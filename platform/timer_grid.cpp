@@ -68,7 +68,7 @@ std::optional<TimerGrid::Time> TimerGrid::next_due() const {
 }
 
 void TimerGrid::run_due(const Deliver& deliver) {
-    armed_.reset();  // the wake-up that led here has fired
+    wake_up_spent_ = true;  // the wake-up that led here has fired, or may have
     const Time now = clock_();
     // A delivered timer's next point lies past `now`, as does that of one created or woken
     // meanwhile: each timer is delivered once at most.
@@ -108,12 +108,30 @@ TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {
     return timer.start + ((now - timer.start) / timer.interval + 1) * timer.interval;
 }
 
+std::optional<TimerGrid::Time> TimerGrid::wake_up_time() const {
+    const Time now = clock_();
+    std::optional<Time> due;
+    for (const auto& [id, timer] : timers_) {
+        // A running timer's next point counts while it lies ahead: a handler that returns
+        // before it then leaves the wake-up as it was, armed once a tick. One that has passed
+        // waits for the handler to return.
+        if (timer.asleep || (timer.running && timer.next <= now)) {
+            continue;
+        }
+        if (!due || timer.next < *due) {
+            due = timer.next;
+        }
+    }
+    return due;
+}
+
 void TimerGrid::rearm() {
-    const std::optional<Time> due = next_due();
-    if (due == armed_) {
+    const std::optional<Time> due = wake_up_time();
+    if (due == armed_ && !wake_up_spent_) {
         return;
     }
     armed_ = due;
+    wake_up_spent_ = false;
     if (arm_) {
         arm_(due);
     }

@@ -26,8 +26,9 @@ class TimerGrid {
     // A point on the platform's clock, from any origin that stays put.
     using Time = std::chrono::nanoseconds;
     using Clock = std::function<Time()>;
-    // Called with the time the next tick falls due whenever that changes (nothing: no awake
-    // timer is left). The platform arms its one native wake-up for it, or disarms it.
+    // Called with the time to wake next whenever that changes, and after every run (nothing:
+    // no awake timer is left). The platform arms its one native wake-up for it, or disarms
+    // it. A wake-up that comes before that time only costs an empty run.
     using Arm = std::function<void(std::optional<Time>)>;
     // Runs the program's handler of one tick.
     using Deliver = std::function<void(TimerId timer, WindowId owner)>;
@@ -54,8 +55,8 @@ class TimerGrid {
     // running. This is what the native wake-up waits for.
     std::optional<Time> next_due() const;
     // Delivers every tick due now, earliest first, each timer at most once. The platform calls
-    // it when its wake-up fires (the wake-up counts as spent) or whenever it looks for due
-    // ticks; a wake-up that came early delivers nothing and is armed again.
+    // it when its wake-up fires, or whenever it looks for due ticks; before it returns the
+    // wake-up is armed (or disarmed) again, so one that came early or late costs nothing more.
     void run_due(const Deliver& deliver);
 
   private:
@@ -74,14 +75,18 @@ class TimerGrid {
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
     void deliver_tick(TimerId id, const Deliver& deliver);
-    // Tells the platform the next due time if it is not the one already armed.
+    // Tells the platform the next due time, unless its wake-up is still armed for it.
     void rearm();
+    // What the wake-up is armed for: next_due(), or the next point of a running timer if that
+    // comes first.
+    std::optional<Time> wake_up_time() const;
 
     Clock clock_;
     Arm arm_;
     std::map<TimerId, Timer> timers_;
     std::uint64_t created_ = 0;
-    std::optional<Time> armed_;
+    std::optional<Time> armed_;  // what the platform's wake-up was last armed for
+    bool wake_up_spent_ = false;
 };
 
 }  // namespace tarnlow::platform

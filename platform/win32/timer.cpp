@@ -19,14 +19,15 @@ constexpr UINT_PTR wake_up_id = 1;
 // and costs a second one; waiting one tick longer keeps to one wake-up a tick.
 constexpr std::chrono::milliseconds clock_tick{16};
 
-}  // namespace
-
+// The delay to give SetTimer for a tick due `remaining` from now.
 UINT wake_up_delay(Time remaining) {
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(remaining) + clock_tick;
     // Shorter delays are raised to USER_TIMER_MINIMUM by SetTimer anyway.
     return static_cast<UINT>(
         std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM, delay.count()));
 }
+
+}  // namespace
 
 Timers::Timers(HINSTANCE instance, platform::TimerGrid::Deliver deliver)
     : instance_(instance),
@@ -70,12 +71,30 @@ void Timers::arm(std::optional<Time> due) {
     if (window_ == nullptr) {
         return;
     }
-    if (due) {
-        // Setting it again replaces the one already armed.
-        SetTimer(window_, wake_up_id, wake_up_delay(*due - now()), nullptr);
-    } else {
-        KillTimer(window_, wake_up_id);
+    if (!due) {
+        if (period_ != 0) {
+            KillTimer(window_, wake_up_id);
+            period_ = 0;
+        }
+        return;
     }
+    // Quirk: the native timer repeats with the delay it was set to, and under Wine each call
+    // to set it is a round trip to its server, a wake-up of its own. So the repeating timer is
+    // left alone when it already comes when wanted, as it does in the grid's steady state (a
+    // little early is covered by the clock tick's margin, a few milliseconds late will do),
+    // and when the tick is already due: the run in progress delivers it (several timers fell
+    // due at once), or the repeating timer does within one period (a handler ran past it).
+    using std::chrono::milliseconds;
+    const Time from = now();
+    const UINT delay = wake_up_delay(*due - from);
+    const Time wanted = from + milliseconds(delay);
+    if (period_ != 0 && (*due <= from || (next_fire_ >= wanted - milliseconds(2) &&
+                                          next_fire_ <= wanted + milliseconds(4)))) {
+        return;
+    }
+    SetTimer(window_, wake_up_id, delay, nullptr);  // replaces the one set before
+    period_ = delay;
+    next_fire_ = wanted;
 }
 
 LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -84,8 +103,9 @@ LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_TIMER && wparam == wake_up_id) {
         if (auto* timers = reinterpret_cast<Timers*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))) {
-            // A native timer repeats: it stays armed only if the grid arms it again.
-            KillTimer(hwnd, wake_up_id);
+            // It repeats: it comes again one period from now unless the grid, which arms or
+            // disarms the wake-up after every run, sets it otherwise.
+            timers->next_fire_ = timers->now() + std::chrono::milliseconds(timers->period_);
             timers->grid_.run_due(timers->deliver_);
         }
         return 0;

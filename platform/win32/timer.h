@@ -14,9 +14,6 @@
 
 namespace tarnlow::win32 {
 
-// The delay to give SetTimer for a tick due `remaining` from now (see timer.cpp).
-UINT wake_up_delay(platform::TimerGrid::Time remaining);
-
 class Timers {
   public:
     Timers(HINSTANCE instance, platform::TimerGrid::Deliver deliver);
@@ -40,6 +37,8 @@ class Timers {
     HINSTANCE instance_;
     LARGE_INTEGER frequency_{};
     HWND window_ = nullptr;
+    UINT period_ = 0;                        // the native timer's delay, 0 while none is set
+    platform::TimerGrid::Time next_fire_{};  // when it is expected to come next
     platform::TimerGrid::Deliver deliver_;
     platform::TimerGrid grid_;
     std::uint32_t next_id_ = 1;

@@ -57,7 +57,7 @@ TEST(SettingsReader, ReadsLinesEndedByCrCrLfOrLf) {
                      "1\r\n 2\0",
                      8),
          {0, 2, std::nullopt}},
-        {"5" + std::string(1'000'000, 'x') + "\r\n7\r\n", {5, 7, std::nullopt}},
+        {std::string("5").append(1'000'000, 'x').append("\r\n7\r\n"), {5, 7, std::nullopt}},
         {std::string(1'000'000, ' ') + "3\r\n", {3, std::nullopt}},
     };
     for (const auto& c : cases) {

@@ -153,12 +153,18 @@ TEST(TimerGrid, TicksDueTogetherRunEarliestFirstThenInCreationOrder) {
     EXPECT_EQ(late.log, (Log{"B@350", "A@350", "B@400", "B@500", "A@600", "B@600"}));
 }
 
-TEST(TimerGrid, AWakeUpThatComesEarlyDeliversNothingAndIsArmedAgain) {
+TEST(TimerGrid, AWakeUpThatComesEarlyDeliversNothingAndIsArmedAgainOrDisarmed) {
     Timers timers;
     timers.add("A", 100);
     timers.wake_at(99);
     EXPECT_TRUE(timers.log.empty());
     EXPECT_EQ(timers.armed, (std::vector<std::optional<long long>>{100, 100}));
+
+    // One that comes when every timer sleeps disarms: a native timer that repeats stops.
+    timers.grid.set_asleep(TimerId{1}, true);
+    timers.wake_at(150);
+    EXPECT_EQ(timers.armed,
+              (std::vector<std::optional<long long>>{100, 100, std::nullopt, std::nullopt}));
 }
 
 TEST(TimerGrid, AYieldInAHandlerRunsTheOthersButNeverReentersIt) {
@@ -233,6 +239,21 @@ TEST(TimerGrid, TheOthersStayArmedWhileAHandlerRuns) {
     timers.run_until(100);
     // A's own next point would be 200; while it runs, the wake-up is for B's next.
     EXPECT_EQ(armed_in_handler, 120);
+}
+
+TEST(TimerGrid, AHandlerThatRunsPastItsNextPointIsNotWokenForItAgainAndAgain) {
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    std::vector<std::optional<long long>> armed_in_handler;
+    timers.actions[a] = [&] {
+        armed_in_handler.push_back(timers.armed.back());  // its own next point, 200
+        timers.wake_at(250);  // a nested wait: woken at 200 (here a little late), nothing due
+        armed_in_handler.push_back(timers.armed.back());
+    };
+    timers.run_until(100);
+    EXPECT_EQ(armed_in_handler, (std::vector<std::optional<long long>>{200, std::nullopt}));
+    EXPECT_EQ(timers.armed.back(), 300);  // armed again once the handler has returned
+    EXPECT_EQ(timers.log, (Log{"A@100"}));
 }
 
 TEST(TimerGrid, ClearedInAHandlerStopsEverything) {
