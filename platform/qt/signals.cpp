@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace tarnlow::qt {
@@ -38,7 +39,9 @@ extern "C" void on_signal(int number) {
 DisplayLossWatcher* exit_watcher = nullptr;
 
 extern "C" void on_process_exit() {
-    if (exit_watcher != nullptr) {
+    // Only an exit on the program's own thread: from any other the program's objects are not
+    // safe to touch.
+    if (exit_watcher != nullptr && exit_watcher->on_its_thread()) {
         DisplayLossWatcher* const watcher = exit_watcher;
         exit_watcher = nullptr;  // once, even if the end itself calls exit
         watcher->fire();
@@ -48,7 +51,7 @@ extern "C" void on_process_exit() {
 }  // namespace
 
 DisplayLossWatcher::DisplayLossWatcher(std::function<void()> on_exit)
-    : on_exit_(std::move(on_exit)) {
+    : on_exit_(std::move(on_exit)), thread_(std::this_thread::get_id()) {
     static const bool registered = std::atexit(on_process_exit) == 0;
     if (registered) {
         exit_watcher = this;

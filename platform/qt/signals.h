@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace tarnlow::qt {
 
@@ -44,9 +45,11 @@ class DisplayLossWatcher {
     DisplayLossWatcher& operator=(const DisplayLossWatcher&) = delete;
 
     void fire();
+    bool on_its_thread() const { return std::this_thread::get_id() == thread_; }
 
   private:
     std::function<void()> on_exit_;
+    std::thread::id thread_;
 };
 
 }  // namespace tarnlow::qt

@@ -112,7 +112,7 @@ TEST_F(SettingsLoad, HostileFilesGiveTheFailurePathOrADefinedValue) {
          " 7"},
         {"a megabyte of digits after a point",
          std::string(".").append(1'000'000, '3') + "\r\n" + rest, false, " .333333333333333"},
-        {"one very long line", " 3.2 " + std::string(1'000'000, 'z'), true, " 3.2"},
+        {"one very long line", std::string(" 3.2 ").append(1'000'000, 'z'), true, " 3.2"},
         {"a megabyte of blanks and tabs",
          std::string(500'000, ' ') + std::string(500'000, '\t') + "3\r\n" + rest, false, " 3"},
         {"only signs and points", "+-.\r\n" + rest, false, " 0"},
