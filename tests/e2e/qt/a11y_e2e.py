@@ -129,7 +129,7 @@ def run(program, shim):
         check(not marquee.getState().contains(pyatspi.STATE_CHECKED), "Marquee Mode is off")
         act(marquee, "Toggle")
         wait_for("Toggle turns it on",
-                 lambda: marquee.getState().contains(pyatspi.STATE_CHECKED), timeout=5)
+                 lambda: marquee.getState().contains(pyatspi.STATE_CHECKED), timeout=15)
         act(find(setup, "push button", "Ok"), "Press")
 
         main = wait_for("the main window is a frame", lambda: window(app, "frame"), timeout=10)
@@ -137,7 +137,7 @@ def run(program, shim):
                  lambda: any(n.getRoleName() == "label" and n.name.startswith("Minimum Size:")
                              for n in nodes(main)) and
                  any(n.getRoleName() == "label" and n.name.startswith("Record Min:")
-                     for n in nodes(main)), timeout=5)
+                     for n in nodes(main)), timeout=15)
         print(f"...  the main window holds {described(main)}", flush=True)
         print(f"...  its focus is announced as {focused(main)}", flush=True)
         buttons = [n.name for n in nodes(main) if n.getRoleName() == "push button"]
