@@ -62,10 +62,13 @@ def showing(node):
 def window(app, role, name=None):
     """A shown top-level window of `app` with that role (and name)."""
     for index in range(app.childCount):
-        child = app.getChildAtIndex(index)
-        if child is not None and child.getRoleName() == role and showing(child) and (
-                name is None or child.name == name):
-            return child
+        try:
+            child = app.getChildAtIndex(index)
+            if child is not None and child.getRoleName() == role and showing(child) and (
+                    name is None or child.name == name):
+                return child
+        except Exception:
+            continue  # a window that closes while it is asked about is gone
     return None
 
 
