@@ -140,8 +140,15 @@ bool FileHold::hold(const std::string& name) {
         return true;
     }
     const FileTarget target = file_target(name);
-    directory_.reset(::open(target.error == 0 ? target.directory.c_str() : ".",
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The lock is taken where the file is written: the directory of a linked file's target.
+    // A link to something that is never written (a device such as /dev/zero) is not followed,
+    // or instances in unrelated directories would lock each other out through /dev.
+    struct stat status {};
+    const std::string path = target.directory + "/" + target.base;
+    const bool writes_target =
+        target.error == 0 && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode));
+    directory_.reset(
+        ::open(writes_target ? target.directory.c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory_.valid()) {
         return true;  // nothing to lock with; the program runs as before
     }

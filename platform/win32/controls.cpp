@@ -172,7 +172,9 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
             break;
         case ControlKind::list_box:
             class_name = "LISTBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
+            // Whole rows only: the list's height is cut to the last row that fits, so no half
+            // row shows at its bottom.
+            style |= WS_TABSTOP | WS_VSCROLL;
             ex_style |= WS_EX_CLIENTEDGE;
             text = "";
             break;

@@ -293,9 +293,9 @@ double Win32Platform::text_width(ControlKind kind, std::string_view text) {
     SelectObject(screen, old_font);
     ReleaseDC(nullptr, screen);
     // The parts each control draws beside its text, in pixels: a check box's box and the gap
-    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Two
+    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Four
     // pixels more for the rounding of twips to pixels.
-    int parts = 2;
+    int parts = 4;
     if (kind == ControlKind::check_box) {
         parts += GetSystemMetrics(SM_CXMENUCHECK) + 4;
     } else if (kind == ControlKind::frame) {

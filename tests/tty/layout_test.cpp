@@ -70,5 +70,26 @@ TEST(Layout, IntersectClipsAndGivesEmptyWhenApart) {
     EXPECT_FALSE(screen.contains(CellRect{1, 0, 80, 23}));
 }
 
+TEST(Layout, AWindowComesInFromAnEdgeItWouldCross) {
+    const CellRect desktop{0, 0, 60, 11};
+    struct Case {
+        CellRect box;
+        CellRect expected;
+    };
+    const Case cases[] = {
+        {{18, 9, 63, 6}, {0, 5, 63, 6}},   // too wide: its left edge stays in view
+        {{18, 9, 40, 6}, {18, 5, 40, 6}},  // over the bottom: up just enough
+        {{30, 2, 40, 6}, {20, 2, 40, 6}},  // over the right: left just enough
+        {{-3, -2, 10, 4}, {0, 0, 10, 4}},  // off the top left
+        {{5, 5, 10, 4}, {5, 5, 10, 4}},    // inside: where it was
+    };
+    for (const Case& c : cases) {
+        const WindowCells cells{c.box, c.box.inset(1)};
+        const WindowCells moved = fitted(cells, desktop);
+        EXPECT_EQ(moved.box, c.expected) << c.box.left << "," << c.box.top;
+        EXPECT_EQ(moved.client, c.expected.inset(1));
+    }
+}
+
 }  // namespace
 }  // namespace tarnlow::tty

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/settings_files.h"
 #include "settings/settings_file.h"
 #include "tests/unit/harness.h"
 
@@ -369,6 +370,25 @@ TEST_F(PeriodicSave, AFailureIsToldOnceAndTriedEveryMinute) {
     EXPECT_EQ(result.out, "msgbox = \"" + box + "\"\nmsgbox = \"\"\nmsgbox = \"" + box +
                               "\"\nended at 240000 ms\n");
     EXPECT_EQ(read_ini(), " 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
+}
+
+// Holding a settings file locks the directory the file is written in. A link to a device,
+// which is never written, must not lock the device's directory: instances in unrelated
+// directories would then lock each other out through /dev.
+TEST_F(SettingsSave, ALinkToADeviceLocksOnlyItsOwnDirectory) {
+    const std::filesystem::path first = std::filesystem::current_path();
+    const std::filesystem::path second = first / "second";
+    std::filesystem::create_directory(second);
+    std::filesystem::create_symlink("/dev/zero", first / "tarnlow.ini");
+    std::filesystem::create_symlink("/dev/zero", second / "tarnlow.ini");
+    posix::FileHold first_hold;
+    ASSERT_TRUE(first_hold.hold("tarnlow.ini"));
+    posix::FileHold same_directory;
+    EXPECT_FALSE(same_directory.hold("tarnlow.ini")) << "one directory held twice";
+    std::filesystem::current_path(second);
+    posix::FileHold second_hold;
+    EXPECT_TRUE(second_hold.hold("tarnlow.ini")) << "a second directory was locked out via /dev";
+    std::filesystem::current_path(first);
 }
 
 }  // namespace

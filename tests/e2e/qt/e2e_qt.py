@@ -223,6 +223,9 @@ def session(program, screenshot):
                          lambda: desk.window_by_name("^About Tarnlow$"))
         check(not desk.client(window)["viewable"] and desk.tray_icon(CLASS) is not None,
               "the main window stays in the tray meanwhile")
+        wait_for("About, opened from the tray, is transient for the hidden main window (so it "
+                 "gets no taskbar button of its own)",
+                 lambda: f"{window:#x}" in desk.property(about, "WM_TRANSIENT_FOR"), timeout=5)
         placed(desk, about, "About Tarnlow", ABOUT, ABOUT_CONTROLS)
         desk.x("wmctrl", "-i", "-c", hex(about))
         wait_for("About closes", lambda: desk.window_by_name("^About Tarnlow$") is None)

@@ -8,6 +8,9 @@
 //                             C on the screen: "<left> <top> <right> <bottom>" each, one line
 //   meminfo rect C TEXT       prints the rectangle on the screen of the control with the text
 //                             TEXT anywhere inside that window
+//   meminfo line C PREFIX     for the control whose text starts with PREFIX inside that window:
+//                             "<text width> <client width>|<text>", the text's width in the
+//                             program's dialog font and the width it is shown in, in pixels
 #include <windows.h>
 
 #include <shellapi.h>
@@ -60,6 +63,55 @@ BOOL CALLBACK match_child(HWND child, LPARAM parameter) {
     return TRUE;
 }
 
+struct PrefixSearch {
+    const char* prefix;
+    HWND found;
+};
+
+BOOL CALLBACK match_prefix(HWND child, LPARAM parameter) {
+    auto* search = reinterpret_cast<PrefixSearch*>(parameter);
+    char text[256];
+    GetWindowTextA(child, text, sizeof text);
+    if (std::strncmp(text, search->prefix, std::strlen(search->prefix)) == 0) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int print_line(const char* window_class, const char* prefix) {
+    HWND window = FindWindowA(window_class, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no window of class %s\n", window_class);
+        return 1;
+    }
+    PrefixSearch search{prefix, nullptr};
+    EnumChildWindows(window, &match_prefix, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        std::fprintf(stderr, "no control starting %s in %s\n", prefix, window_class);
+        return 1;
+    }
+    char text[256];
+    const int length = GetWindowTextA(search.found, text, sizeof text);
+    // The control's font handle belongs to the program's process (GDI handles do not cross
+    // processes): the same font, the program's dialog font, is made here.
+    HDC dc = GetDC(search.found);
+    const HFONT font =
+        CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, length, &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(search.found, dc);
+    RECT client{};
+    GetClientRect(search.found, &client);
+    std::printf("%ld %ld|%s\n", extent.cx, client.right - client.left, text);
+    return 0;
+}
+
 void print_rect(const RECT& rect) {
     std::printf("%ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
 }
@@ -102,10 +154,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "restart-shell") == 0) {
         return restart_shell(argv[2]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "line") == 0) {
+        return print_line(argv[2], argv[3]);
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "rect") == 0) {
         return print_rect(argv[2], argc == 4 ? argv[3] : nullptr);
     }
     std::fprintf(stderr,
-                 "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT]]\n");
+                 "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
+                 " line WINDOW-CLASS PREFIX]\n");
     return 2;
 }
