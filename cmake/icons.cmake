@@ -6,7 +6,7 @@
 # Gives, in the scope that includes it (it may be included from several places; the rules are
 # made once):
 #   TARNLOW_ICON_DIR     ${CMAKE_BINARY_DIR}/icons, where the files below are made
-#   TARNLOW_ICON_FILES   their full paths: program-16/32/48.png, host-16/32.png,
+#   TARNLOW_ICON_FILES   their full paths: program-16/22/24/32/48.png, host-16/32.png,
 #                        setup-16/32.png, program.ico, host.ico, setup.ico, program.svg
 #   tarnlow_icons        the target that makes them; a target that reads them at build time
 #                        (a Qt resource file, a Win32 .rc) adds add_dependencies(x tarnlow_icons)
@@ -19,7 +19,9 @@ set(tarnlow_icon_source_dir ${CMAKE_CURRENT_LIST_DIR}/../resources/icons)
 cmake_path(NORMAL_PATH tarnlow_icon_source_dir)
 
 # picture:sizes, each picture an SVG of resources/icons/; every one also gets an ICO of 16+32.
-set(tarnlow_icon_pictures program:16,32,48 host:16,32 setup:16,32)
+# The program's picture is also made at 22 and 24 pixels, the slots XEmbed trays (trayer,
+# xfce4-panel) and D-Bus hosts most often ask for: a picture scaled into them looks soft.
+set(tarnlow_icon_pictures program:16,22,24,32,48 host:16,32 setup:16,32)
 set(TARNLOW_ICON_FILES "")
 foreach(entry IN LISTS tarnlow_icon_pictures)
     string(REPLACE ":" ";" entry ${entry})

@@ -83,6 +83,9 @@ struct ControlSpec {
     // Decided by the form runtime; a control that does not take the focus never holds it.
     bool takes_focus = false;
     IconId picture = IconId::program;  // pictures: what they show
+    // What a screen reader says for the control when its caption is no word ("?"); empty: the
+    // caption.
+    std::string spoken_name;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +150,10 @@ struct Event {
                          // only what must be kept is saved, nothing is shown
         function_key,    // window, value: the user pressed the function key F<value> (1 ... 12)
                          // in the window, one the platform does not use for itself
+        // value: the desktop's notification area appeared (1) or went away (0), icons and all
+        notification_area,
+        // window, value: the user chose item `value` of the tray menu set for `window`
+        tray_menu_chosen,
     };
     Kind kind = Kind::click;
     WindowId window = WindowId::none;
@@ -238,6 +245,14 @@ class Platform {
     // whose caption is "-" is a separator, "&" marks a mnemonic. Returns the chosen item's
     // index, or -1 when the menu closed without a choice.
     virtual int popup_menu(WindowId owner, const std::vector<std::string>& captions) = 0;
+    // The menu of the tray icon for hosts that draw the icon's menu themselves (D-Bus trays):
+    // captions as for popup_menu, given before any right click; a choice comes back as a
+    // tray_menu_chosen event for `owner`. Where a right click always reaches the program as
+    // the shell's callback, there is nothing to do.
+    virtual void set_tray_menu(WindowId owner, const std::vector<std::string>& captions) {
+        (void)owner;
+        (void)captions;
+    }
 
     // -- System --------------------------------------------------------------------------------
     virtual ScreenMetrics screen() = 0;
@@ -247,7 +262,8 @@ class Platform {
     // mouse code times the screen's twips per pixel.
     virtual void shell_notify_icon(ShellMessage message, const ShellRecord& record) = 0;
     // Whether the desktop has a notification area to put an icon in at all. Without one the
-    // program minimizes to the taskbar instead, so the window never becomes unreachable.
+    // program minimizes to the taskbar instead, so the window never becomes unreachable. A
+    // change later is reported as a notification_area event.
     virtual bool has_notification_area() = 0;
 
     // -- Files ---------------------------------------------------------------------------------

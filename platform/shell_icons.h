@@ -55,6 +55,9 @@ class ShellIcons {
                0;
     }
 
+    // The notification area went away, and its icons with it.
+    void clear() { icons_.clear(); }
+
     const std::vector<Icon>& icons() const { return icons_; }
 
     // The icon with the given identifier, whichever window owns it; nullptr if none.

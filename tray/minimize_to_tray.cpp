@@ -18,15 +18,26 @@ constexpr std::int32_t right_button_down = 516;
 
 }  // namespace
 
+std::vector<std::string> Form1::tray_menu_captions() const {
+    std::vector<std::string> captions;
+    for (const MenuItem& item : TrayMenu) {
+        captions.emplace_back(item.caption);
+    }
+    return captions;
+}
+
 void Form1::register_tray() {
     app().tray_icon_host().SetCallback(*this);
+    // Hosts that draw the icon's menu themselves are given the same items as the pop-up.
+    platform().set_tray_menu(window(), tray_menu_captions());
 }
 
 void Form1::refresh_tray(const std::string& tooltip) {
     frmTrayIcon& host = app().tray_icon_host();
     host.set_caption(tooltip);
-    // Without a notification area the window stayed on the taskbar: no icon to refresh.
-    if (IconMode.number() == 1 && platform().has_notification_area()) {
+    // Only an icon in the tray is refreshed: without a notification area, or after it went
+    // away, the window is on the taskbar and no icon is added behind the user's back.
+    if (IconMode.number() == 1 && host.IconIsOn) {
         host.Update(true);
     }
 }
@@ -44,8 +55,26 @@ void Form1::Form_Resize() {
         host.Update(true);
         set_visible(false);
     } else {
+        const bool was_in_tray = host.IconIsOn;
         host.Update(false);
+        // Leaving the tray in any way (a restore the desktop reports too) shows the window:
+        // nothing else would.
+        if (was_in_tray && window_state() != platform::WindowState::minimized) {
+            show();
+        }
     }
+}
+
+void Form1::notification_area_changed(bool present) {
+    frmTrayIcon& host = app().tray_icon_host();
+    // A notification area that appears takes the window only when the user minimizes again.
+    if (present || !host.IconIsOn) {
+        return;
+    }
+    // The icon went with the tray: the window comes back to the taskbar, still minimized, as
+    // when there is no tray at the start.
+    host.Update(false);
+    show();
 }
 
 void Form1::TrayIconCallback(std::int32_t msg) {
@@ -54,14 +83,13 @@ void Form1::TrayIconCallback(std::int32_t msg) {
         show();
         app().tray_icon_host().Update(false);
     } else if (msg == right_button_down) {
-        std::vector<std::string> captions;
-        for (const MenuItem& item : TrayMenu) {
-            captions.emplace_back(item.caption);
-        }
-        const int chosen = platform().popup_menu(window(), captions);
-        if (chosen >= 0 && static_cast<std::size_t>(chosen) < std::size(TrayMenu)) {
-            TrayMenu_Click(TrayMenu[chosen].name);
-        }
+        tray_menu_chosen(platform().popup_menu(window(), tray_menu_captions()));
+    }
+}
+
+void Form1::tray_menu_chosen(int chosen) {
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) < std::size(TrayMenu)) {
+        TrayMenu_Click(TrayMenu[chosen].name);
     }
 }
 

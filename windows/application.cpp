@@ -77,6 +77,11 @@ void Application::on_event(const Event& event) {
                 form1_->unload();
             }
             return;
+        case Event::Kind::notification_area:
+            if (form1_->loaded()) {
+                form1_->notification_area_changed(event.value != 0);
+            }
+            return;
         case Event::Kind::process_ending:
             if (form1_->loaded()) {
                 form1_->save_before_ending();
@@ -101,6 +106,7 @@ void Application::on_event(const Event& event) {
         case Event::Kind::close_box:
         case Event::Kind::state_changed:
         case Event::Kind::mouse_move:
+        case Event::Kind::tray_menu_chosen:
         case Event::Kind::function_key:
             break;
     }
@@ -113,6 +119,10 @@ void Application::on_event(const Event& event) {
         form.on_close_box();
     } else if (event.kind == Event::Kind::state_changed) {
         form.on_user_state(static_cast<platform::WindowState>(event.value));
+    } else if (event.kind == Event::Kind::tray_menu_chosen) {
+        if (&form == form1_.get()) {
+            form1_->tray_menu_chosen(event.value);
+        }
     } else if (event.kind == Event::Kind::function_key) {
         form.on_function_key(event.value);
     } else {

@@ -61,6 +61,7 @@ void Control::create() {
     desc.tab_index = tab_index_;
     desc.takes_focus = takes_focus_;
     desc.picture = picture_;
+    desc.spoken_name = spoken_name_;
     id_ = form_.platform().create_control(form_.window_, desc);
     form_.app_.register_control(id_, this);
 }

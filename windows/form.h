@@ -57,6 +57,8 @@ class Control {
     // the user can see (not covered by a frame lying above it, not outside its frame).
     bool takes_focus() const { return takes_focus_; }
     void set_picture(platform::IconId picture) { picture_ = picture; }
+    // What a screen reader says for it where the caption is no word.
+    void set_spoken_name(std::string name) { spoken_name_ = std::move(name); }
 
     // Repaints the control now.
     void refresh();
@@ -78,6 +80,7 @@ class Control {
     int tab_index_;
     bool centred_ = false;
     platform::IconId picture_ = platform::IconId::program;
+    std::string spoken_name_;
     std::string widest_caption_;
     bool takes_focus_ = false;
 

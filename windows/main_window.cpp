@@ -33,6 +33,7 @@ Form1::Form1(Application& app)
       Timer2(*this, "Timer2", 100) {
     Label1.set_centred(true);
     Label2.set_centred(true);
+    Command1.set_spoken_name("About");  // "?" opens the About window
     // The widest figure the lines are laid out for.
     const MbValue widest = MbValue::real(999999.9);
     FigureTexts texts;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "monitor/mb_value.h"
 #include "monitor/sampler.h"
@@ -53,6 +55,10 @@ class Form1 final : public Form, public TrayIconOwner {
 
     // Called by the tray host for the icon's mouse codes 513 ... 518.
     void TrayIconCallback(std::int32_t msg) override;
+    // Item `chosen` of TrayMenu, picked in a menu the tray host drew itself.
+    void tray_menu_chosen(int chosen);
+    // The desktop's notification area appeared or went away.
+    void notification_area_changed(bool present);
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;
@@ -93,6 +99,7 @@ class Form1 final : public Form, public TrayIconOwner {
     void refresh_tray(const std::string& tooltip);
     void remove_tray_icon();
     void TrayMenu_Click(std::string_view item);
+    std::vector<std::string> tray_menu_captions() const;
     void restore_from_menu();
 
     MbValue marqueeOn_;

@@ -1,6 +1,8 @@
 // The Linux program's entry: the desktop platform when there is a display to connect to, the
 // terminal platform otherwise. The program itself takes no command line.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #if HAVE_TARNLOW_PLATFORM_QT
 #include "platform/qt/qt_main.h"
@@ -22,7 +24,13 @@ bool has_display() {
 int main(int argc, char** argv) {
 #if HAVE_TARNLOW_PLATFORM_QT
     if (has_display()) {
-        return tarnlow::qt::run_program(argc, argv);
+        std::string problem;
+        if (tarnlow::qt::choose_platform(problem)) {
+            return tarnlow::qt::run_program(argc, argv);
+        }
+        // A display is named but none can be used (a Wayland session without Qt's Wayland
+        // plugin and no X server, a display that is gone): the terminal rather than nothing.
+        std::fprintf(stderr, "tarnlow: %s; running in the terminal instead.\n", problem.c_str());
     }
 #else
     (void)argc;

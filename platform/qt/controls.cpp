@@ -144,16 +144,22 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
 
 CheckWidget::CheckWidget(QWidget* parent, ControlHooks hooks)
     : QCheckBox(parent), hooks_(std::move(hooks)) {
-    // Reported after the new state is in place: the user's clicks and Space only, never the
-    // program's own set_value.
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (hooks_.on_check) {
+    // Reported once the new state is in place, whatever changed it but the program's own
+    // set_value: a click, Space, and a screen reader's Toggle action, which Qt carries out by
+    // QAbstractButton::toggle() and so never as a click.
+    connect(this, &QCheckBox::stateChanged, this, [this] {
+        if (!setting_ && hooks_.on_check) {
             hooks_.on_check(value());
         }
     });
 }
 
 void CheckWidget::set_value(int value) {
+    setting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{setting_};
     switch (value) {
         case 1:
             setCheckState(Qt::Checked);
@@ -239,6 +245,11 @@ QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* paren
         }
     }
     widget->setObjectName(QString::fromStdString(desc.name));
+    // Screen readers say the caption, or the name the program gives where the caption is no
+    // word; never the internal control name.
+    if (!desc.spoken_name.empty()) {
+        widget->setAccessibleName(QString::fromStdString(desc.spoken_name));
+    }
     widget->setGeometry(pixels);
     // A new child is created above its siblings; raise() keeps that true for widgets Qt might
     // restack, such as one that was hidden and shown.

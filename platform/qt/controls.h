@@ -80,6 +80,7 @@ class CheckWidget final : public QCheckBox {
 
   private:
     ControlHooks hooks_;
+    bool setting_ = false;
 };
 
 // Creates the widget of a control inside `parent`, at `pixels`, above its earlier siblings.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/posix/atomic_file.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/icons.h"
@@ -62,9 +63,23 @@ QtPlatform::QtPlatform()
                         },
                         [this](std::uint32_t window, std::uint32_t message, int code) {
                             tray_callback(window, message, code);
+                        },
+                        [this](bool available) {
+                            Event event;
+                            event.kind = Event::Kind::notification_area;
+                            event.value = available ? 1 : 0;
+                            send(event);
+                        },
+                        [this](int index) {
+                            Event event;
+                            event.kind = Event::Kind::tray_menu_chosen;
+                            event.window = tray_menu_owner_;
+                            event.value = index;
+                            send(event);
                         }}) {
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    install_window_roles();
     for (const auto id :
          {platform::IconId::program, platform::IconId::host, platform::IconId::setup}) {
         icons_[icon_index(id)] = make_icon(id);
@@ -124,6 +139,8 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
     WindowWidget& widget = window->widget();
     widget.setWindowIcon(icon(desc.icon));
     widget.setFont(layout_font());
+    // The main window (on the taskbar) is a frame to a screen reader, the others dialogs.
+    set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
     widget.on_close_box = [this, id] {
         Event event;
         event.kind = Event::Kind::close_box;
@@ -218,7 +235,7 @@ void QtPlatform::show_window(Window& window) {
     if (widget.isVisible()) {
         return;
     }
-    widget.show();
+    window.show();
     // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
     // goes to the first control the user can see.
     widget.setFocus(Qt::OtherFocusReason);
@@ -537,6 +554,15 @@ int QtPlatform::popup_menu(WindowId owner, const std::vector<std::string>& capti
         items.push_back(QString::fromStdString(caption));
     }
     return show_popup_menu(window_widget(owner), items);
+}
+
+void QtPlatform::set_tray_menu(WindowId owner, const std::vector<std::string>& captions) {
+    QStringList items;
+    for (const auto& caption : captions) {
+        items.push_back(QString::fromStdString(caption));
+    }
+    tray_menu_owner_ = owner;
+    tray_.set_menu(items);
 }
 
 // -- System ----------------------------------------------------------------------------------

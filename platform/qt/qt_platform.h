@@ -64,6 +64,7 @@ class QtPlatform final : public platform::Platform {
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
+    void set_tray_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
 
     platform::ScreenMetrics screen() override;
     platform::MemoryStatus memory_status() override;
@@ -134,6 +135,7 @@ class QtPlatform final : public platform::Platform {
     Timers timers_;
     Tray tray_;
     XlibRequests xlib_requests_;
+    platform::WindowId tray_menu_owner_ = platform::WindowId::none;
     std::uint32_t next_window_ = 1;
     std::uint32_t next_control_ = 1;
 };

@@ -1,6 +1,9 @@
 #include "platform/qt/tray.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QPixmap>
+#include <QToolTip>
 
 #include "platform/shell_record.h"
 
@@ -21,14 +24,47 @@ QIcon blank_icon() {
 
 }  // namespace
 
-Tray::Tray(Hooks hooks) : hooks_(std::move(hooks)) {}
+Tray::Tray(Hooks hooks)
+    : hooks_(std::move(hooks)), area_(std::make_unique<NotificationArea>([this](bool available) {
+          if (hooks_.area_changed) {
+              hooks_.area_changed(available);
+          }
+      })) {}
 
 Tray::~Tray() {
     remove_all();
 }
 
 bool Tray::available() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return NotificationArea::available();
+}
+
+void Tray::set_menu(const QStringList& captions) {
+    menu_ = std::make_unique<QMenu>();
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (captions[i] == QStringLiteral("-")) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(captions[i]);
+        // Posted, as the XEmbed pop-up's choice returns once the menu is closed: the program's
+        // handler may open a modal window or end the program.
+        QObject::connect(action, &QAction::triggered, &context_, [this, index = int(i)] {
+            QMetaObject::invokeMethod(
+                &context_,
+                [this, index] {
+                    if (hooks_.menu_chosen) {
+                        hooks_.menu_chosen(index);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    if (area_->uses_dbus()) {
+        for (auto& [key, icon] : icons_) {
+            icon.qt->setContextMenu(menu_.get());
+        }
+    }
 }
 
 int Tray::code_for(QSystemTrayIcon::ActivationReason reason) {
@@ -57,10 +93,15 @@ void Tray::notify(platform::ShellMessage message, const platform::ShellRecord& r
             }
             Icon& icon = icons_[key];
             icon.qt = std::make_unique<QSystemTrayIcon>();
-            // No context menu is given to Qt: a right click reaches the program as the context
-            // request only, and the program's own pop-up menu is the one menu shown. (Given a
-            // menu, Qt's XEmbed tray would pop it up itself and a StatusNotifierItem host would
-            // show it as well.)
+            // On an XEmbed tray no context menu is given to Qt: a right click reaches the
+            // program as the context request only, and the program's own pop-up menu is the
+            // one menu shown (given a menu, Qt would pop it up itself as well). A D-Bus host
+            // (xfce4-panel, waybar, Plasma) draws the exported menu itself and never asks the
+            // program, so it gets the program's menu; a host that asks instead (swaybar) gets
+            // the program's pop-up.
+            if (menu_ != nullptr && area_->uses_dbus()) {
+                icon.qt->setContextMenu(menu_.get());
+            }
             QObject::connect(icon.qt.get(), &QSystemTrayIcon::activated, &context_,
                              [this, key](QSystemTrayIcon::ActivationReason reason) {
                                  on_activated(key, reason);
@@ -106,8 +147,23 @@ void Tray::apply(Icon& icon, const platform::ShellRecord& record) {
             QString::fromLatin1(fields.tip.data(), static_cast<qsizetype>(fields.tip.size()));
         if (tip != icon.tip) {
             icon.tip = tip;
+            // A D-Bus host hears of it at once (NewToolTip).
             icon.qt->setToolTip(tip);
+            show_tip(icon);
         }
+    }
+}
+
+void Tray::show_tip(Icon& icon) {
+    // An XEmbed icon's tooltip is Qt's own, drawn once when the pointer comes to rest: while it
+    // is up it is drawn again with the new text, so it follows the figure.
+    if (!QToolTip::isVisible()) {
+        return;
+    }
+    const QRect area = icon.qt->geometry();
+    const QPoint pointer = QCursor::pos();
+    if (area.isValid() && area.contains(pointer)) {
+        QToolTip::showText(pointer, icon.tip);
     }
 }
 

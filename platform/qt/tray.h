@@ -1,9 +1,10 @@
 // The shell's notification area on the Qt platform: the program's notification-icon records
 // carried to QSystemTrayIcon (a StatusNotifierItem host or an XEmbed tray, whichever the
-// desktop has).
+// desktop has), the menu for hosts that draw it themselves, and the area's comings and goings.
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/qt/tray_area.h"
 
 namespace tarnlow::qt {
 
@@ -24,6 +26,10 @@ class Tray {
         std::function<QIcon(std::uint32_t icon)> icon_for;
         // The shell's callback: `message` sent to `window` with the mouse message `code`.
         std::function<void(std::uint32_t window, std::uint32_t message, int code)> callback;
+        // The notification area appeared or went away.
+        std::function<void(bool available)> area_changed;
+        // Item `index` of the menu given to set_menu was chosen in the host's own menu.
+        std::function<void(int index)> menu_chosen;
     };
 
     explicit Tray(Hooks hooks);
@@ -37,7 +43,12 @@ class Tray {
     void notify(platform::ShellMessage message, const platform::ShellRecord& record);
     void remove_all();
 
+    // The menu a D-Bus tray host draws for the icons by itself; "-" is a separator. XEmbed
+    // trays never get it: there Qt would pop it up beside the program's own pop-up menu.
+    void set_menu(const QStringList& captions);
+
     static bool available();
+    NotificationArea& area() { return *area_; }
 
     // The mouse message code the shell sends for a Qt activation, or 0 for none.
     static int code_for(QSystemTrayIcon::ActivationReason reason);
@@ -58,12 +69,15 @@ class Tray {
     };
 
     void apply(Icon& icon, const platform::ShellRecord& record);
+    void show_tip(Icon& icon);
     void on_activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
 
     Hooks hooks_;
     // The receiver of queued callbacks; they die with the tray.
     QObject context_;
     std::map<Key, Icon> icons_;
+    std::unique_ptr<NotificationArea> area_;
+    std::unique_ptr<QMenu> menu_;
 };
 
 }  // namespace tarnlow::qt

@@ -1,12 +1,18 @@
 #include "platform/qt/window.h"
 
+#include <xcb/xcb.h>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace tarnlow::qt {
 
@@ -41,6 +47,40 @@ QRect Units::pixels(const platform::Rect& twips) const {
     const int right = x_pixels(twips.left + twips.width);
     const int bottom = y_pixels(twips.top + twips.height);
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void clear_iconic_hint(QWidget& widget) {
+    // Qt's X11 platform marks a window it minimizes while unmapped "initially iconic" in its
+    // WM_HINTS and never takes that back: shown again normal after a start in the tray, the
+    // window manager maps it minimized. The hint is set back to normal before the window is
+    // mapped.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || widget.windowHandle() == nullptr) {
+        return;  // not on X11 (Wayland, the tests' offscreen platform)
+    }
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    constexpr std::uint32_t state_hint = 1U << 1;  // ICCCM StateHint
+    constexpr std::uint32_t normal_state = 1;
+    constexpr std::uint32_t iconic_state = 3;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 12) {
+        return;
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    std::vector<std::uint32_t> hints(values, values + reply->value_len);
+    if ((hints[0] & state_hint) == 0 || hints[2] != iconic_state) {
+        return;
+    }
+    hints[2] = normal_state;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, static_cast<std::uint32_t>(hints.size()),
+                        hints.data());
 }
 
 Qt::WindowFlags window_flags(const platform::WindowSpec& desc) {
@@ -82,13 +122,20 @@ void WindowWidget::changeEvent(QEvent* event) {
     }
     const bool minimized = (windowState() & Qt::WindowMinimized) != 0;
     if (programmatic_state) {
-        reported_minimized_ = minimized;
+        reported_minimized = minimized;
+        return;
+    }
+    // A hidden window cannot be minimized or restored by the user. Window managers report a
+    // state for it all the same: right after a start in the tray (shown minimized, hidden at
+    // once) openbox, xfwm4 and others send "not minimized" for the withdrawn window, which is
+    // no restore and must not take the icon away.
+    if (!isVisible()) {
         return;
     }
     // The window manager confirms a state the program set with a second change event of the
     // same state; only a real change is the user's.
-    if (minimized != reported_minimized_) {
-        reported_minimized_ = minimized;
+    if (minimized != reported_minimized) {
+        reported_minimized = minimized;
         if (on_user_state) {
             on_user_state(minimized);
         }
@@ -225,6 +272,7 @@ std::optional<QMargins> Window::refit_to_frame() {
 }
 
 void Window::set_state(platform::WindowState state) {
+    state_ = state;
     Qt::WindowStates qt_state =
         widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == platform::WindowState::minimized) {
@@ -235,6 +283,22 @@ void Window::set_state(platform::WindowState state) {
     widget_->programmatic_state = true;
     widget_->setWindowState(qt_state);
     widget_->programmatic_state = false;
+    // Qt sends no change event when it already held that state (the window manager's report
+    // on the hidden window may have put it there): the program's state is the one reported.
+    widget_->reported_minimized = state == platform::WindowState::minimized;
+}
+
+void Window::show() {
+    // The window manager may have changed Qt's idea of the state while the window was hidden
+    // (see changeEvent): it is shown in the state the program last chose.
+    const bool minimized = (widget_->windowState() & Qt::WindowMinimized) != 0;
+    if (minimized != (state_ == platform::WindowState::minimized)) {
+        set_state(state_);
+    }
+    if (state_ != platform::WindowState::minimized) {
+        clear_iconic_hint(*widget_);
+    }
+    widget_->show();
 }
 
 void Window::add_tab_stop(QWidget* control, int tab_index) {

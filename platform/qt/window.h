@@ -45,6 +45,8 @@ class WindowWidget final : public QWidget {
 
     // Set while the program itself changes the state, so that change is not reported.
     bool programmatic_state = false;
+    // The state last reported to the program or set by it.
+    bool reported_minimized = false;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,7 +57,6 @@ class WindowWidget final : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    bool reported_minimized_ = false;
     bool watching_window_ = false;
 };
 
@@ -84,6 +85,8 @@ class Window {
     std::optional<QMargins> refit_to_frame();
 
     void set_state(platform::WindowState state);
+    // Shows the window in the state the program last set.
+    void show();
 
     // Qt's tab chain follows the tab indexes.
     void add_tab_stop(QWidget* control, int tab_index);
@@ -111,10 +114,14 @@ class Window {
     platform::Rect outer_;
     QMargins frame_;
     bool frame_known_ = false;
+    platform::WindowState state_ = platform::WindowState::normal;
     std::vector<std::pair<int, QPointer<QWidget>>> tab_stops_;
 };
 
 // The window flags for a window as the logic describes it.
 Qt::WindowFlags window_flags(const platform::WindowSpec& desc);
+
+// Takes back an "initially iconic" hint Qt left on the window's X11 window, if any.
+void clear_iconic_hint(QWidget& widget);
 
 }  // namespace tarnlow::qt

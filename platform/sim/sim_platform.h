@@ -108,6 +108,7 @@ class SimPlatform final : public platform::Platform {
     void shell_notify_icon(platform::ShellMessage message,
                            const platform::ShellRecord& record) override;
     bool has_notification_area() override { return notification_area_; }
+    void set_tray_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     std::string replace_file(const std::string& name, std::string_view contents) override;
     platform::FileRead read_file(const std::string& name, std::size_t limit) override;
     platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override;
@@ -115,7 +116,9 @@ class SimPlatform final : public platform::Platform {
 
     // --- What the scenario does -----------------------------------------------------------------
     void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
-    void set_notification_area(bool present) { notification_area_ = present; }
+    // The notification area appears or goes away (its icons with it), as a tray panel starts
+    // or ends; the program hears of a change.
+    void set_notification_area(bool present);
     // The simulated dialog font: every character this many twips wide.
     void set_character_width(double twips) { character_twips_ = twips; }
     // The clock starts at 0 when the program starts, whatever was waited before.
@@ -130,6 +133,9 @@ class SimPlatform final : public platform::Platform {
     bool restore(const std::string& window);
     bool tray_notify(int code);
     bool choose_menu_item(const std::string& name);  // "-" closes the menu without a choice
+    // Chooses an item by its name in the icon's menu as a D-Bus tray host draws it itself;
+    // false when no icon is in the tray or no such item was given.
+    bool choose_host_menu_item(const std::string& name);
     bool press_ok();
 
     // --- What the scenario can look at ----------------------------------------------------------
@@ -173,6 +179,8 @@ class SimPlatform final : public platform::Platform {
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;
     bool notification_area_ = true;
+    platform::WindowId tray_menu_owner_ = platform::WindowId::none;
+    std::vector<std::string> tray_menu_;
     // Narrow enough that every text of the program fits its control as designed.
     double character_twips_ = 60;
     platform::MemoryStatus memory_{};

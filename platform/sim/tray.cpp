@@ -1,5 +1,7 @@
 // The simulated shell: it keeps the notification-area icons and logs every call made to it.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/shell_record.h"
 #include "platform/sim/sim_platform.h"
@@ -12,6 +14,45 @@ void SimPlatform::shell_notify_icon(platform::ShellMessage message,
                                     const platform::ShellRecord& data) {
     shell_log_.push_back({message, record::tip(data)});
     tray_icons_.apply(message, data);
+}
+
+void SimPlatform::set_notification_area(bool present) {
+    if (notification_area_ == present) {
+        return;
+    }
+    notification_area_ = present;
+    if (!present) {
+        tray_icons_.clear();
+    }
+    platform::Event event;
+    event.kind = platform::Event::Kind::notification_area;
+    event.value = present ? 1 : 0;
+    send(event);
+}
+
+void SimPlatform::set_tray_menu(platform::WindowId owner,
+                                const std::vector<std::string>& captions) {
+    tray_menu_owner_ = owner;
+    tray_menu_ = captions;
+}
+
+bool SimPlatform::choose_host_menu_item(const std::string& name) {
+    if (tray_icons_.find_id(1) == nullptr) {
+        return false;
+    }
+    for (std::size_t i = 0; i < tray_menu_.size(); ++i) {
+        std::string plain = tray_menu_[i];
+        std::erase(plain, '&');
+        if (plain != "-" && plain == name) {
+            platform::Event event;
+            event.kind = platform::Event::Kind::tray_menu_chosen;
+            event.window = tray_menu_owner_;
+            event.value = static_cast<int>(i);
+            send(event);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SimPlatform::tray_notify(int code) {

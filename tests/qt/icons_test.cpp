@@ -32,6 +32,9 @@ TEST(Icons, BuiltPicturesAreTheOnesShown) {
         IconId icon;
         const char* file;
     } cases[] = {{IconId::program, ":/tarnlow/icons/program-16.png"},
+                 // The tray slots' own sizes: drawn for them, not scaled from 16 or 32.
+                 {IconId::program, ":/tarnlow/icons/program-22.png"},
+                 {IconId::program, ":/tarnlow/icons/program-24.png"},
                  {IconId::host, ":/tarnlow/icons/host-32.png"},
                  {IconId::setup, ":/tarnlow/icons/setup-16.png"}};
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 // Windows and controls of the Qt platform as the user meets them.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -230,6 +231,56 @@ TEST_F(Widgets, CheckBoxReportsTheUsersToggleWithTheNewValue) {
     EXPECT_EQ(sink.events[0].value, 0);
 }
 
+TEST_F(Widgets, ScreenReadersActionsReachTheProgramAsClicksDo) {
+    const WindowId window = shown_main_window();
+    const auto check = platform.create_control(
+        window, control("Check1", ControlKind::check_box, {120, 240, 1575, 255},
+                        platform::ControlId::none, "Marquee Mode", 0));
+    auto spoken = control("Command1", ControlKind::button, {120, 600, 375, 255},
+                          platform::ControlId::none, "?", 1);
+    spoken.spoken_name = "About";
+    const auto about = platform.create_control(window, spoken);
+    QAccessibleInterface* box =
+        QAccessible::queryAccessibleInterface(platform.control_widget(check));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    sink.events.clear();
+    // A screen reader's Toggle, carried out by Qt as QAbstractButton::toggle(), not as a click.
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(sink.events.size(), 1U);
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::check_changed);
+    EXPECT_EQ(sink.events[0].value, 1);
+
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(platform.control_widget(about));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), "About") << "what a person hears for \"?\"";
+    sink.events.clear();
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Qt presses the button as an animated click, which ends after a moment.
+    QTRY_COMPARE(sink.events.size(), size_t{1});
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::click);
+    EXPECT_EQ(sink.events[0].control, about);
+}
+
+TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
+    const WindowId main = shown_main_window();
+    platform::WindowSpec desc;
+    desc.name = "Form2";
+    desc.caption = "Setup";
+    desc.bounds = {1890, 5160, 3825, 1065};
+    const WindowId setup = platform.create_window(desc);
+    QAccessibleInterface* frame =
+        QAccessible::queryAccessibleInterface(platform.window_widget(main));
+    QAccessibleInterface* dialog =
+        QAccessible::queryAccessibleInterface(platform.window_widget(setup));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), "Setup");
+}
+
 TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
     platform::WindowSpec desc;
     desc.name = "Form2";
@@ -368,6 +419,23 @@ TEST_F(Widgets, OnlyTheUsersStateChangesAreReported) {
     EXPECT_EQ(changes[0].value, 1);
     EXPECT_EQ(changes[1].value, 0);
     EXPECT_EQ(changes[0].window, window);
+}
+
+TEST_F(Widgets, AStateReportedForAHiddenWindowIsNoRestore) {
+    // The start in the tray: shown minimized, hidden at once; then the window manager reports
+    // the withdrawn window "not minimized".
+    const WindowId window = platform.create_window(main_window_spec());
+    QWidget* widget = platform.window_widget(window);
+    platform.set_window_state(window, platform::WindowState::minimized);
+    platform.set_window_visible(window, true);
+    platform.set_window_visible(window, false);
+    widget->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sink.of_kind(Event::Kind::state_changed).empty());
+
+    // Shown again (the tray went away), it is shown in the program's state, minimized.
+    platform.set_window_visible(window, true);
+    EXPECT_TRUE(widget->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(Widgets, ModalWindowBlocksTheOthersWhileTimersGoOn) {

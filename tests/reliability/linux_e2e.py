@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Reliability of the real Linux program: the records survive the signals that end it, the tray
-icon survives its tray host, and the resident memory stays flat over a long run.
+"""Reliability of the real Linux program: the records survive the signals that end it, the window
+survives its tray host going away, and the resident memory stays flat over a long run.
 
     linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP, SIGQUIT to the Qt program
                                          under Xvfb
     linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, Ctrl-\\
                                          typed in it, and its terminal closed under it
-    linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted, again and
-                                         again: the icon is back within 2 s each time
+    linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted while in
+                                         the tray, again and again: the window is back on
+                                         the taskbar within 2 s each time, and in the new
+                                         tray once minimized again
     linux_e2e.py rss-qt TARNLOW [SECONDS]
                                          the Qt program in the tray under Xvfb for SECONDS
                                          (default 3600), its resident memory sampled every
@@ -298,33 +300,60 @@ RESTARTS = 10
 
 
 def tray_restart_qt(program):
+    """The tray host ended and started again while the window is in the tray: the window comes
+    back to the taskbar (minimized) each time, and goes to the tray again only when the user
+    minimizes it again; then the icon is in the new tray."""
+    need("openbox", "xprop", "wmctrl")
     display = Display()
     try:
+        # A window manager: minimizing, and the taskbar's minimized state, are its.
+        display.processes.append(subprocess.Popen(["openbox"], env=display.env,
+                                                  stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL))
+        poll("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in display.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, START_TIMEOUT)
         display.start_trayer()
         with tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
             # Saved minimized with the tray option on: the program starts straight in the tray.
             write_settings(directory, state=b" 1 ", tray=b" 1 ")
             process = start_qt(display, program, directory)
             poll("the icon in the tray at start", display.tray_icons, START_TIMEOUT)
+
+            def main_window():
+                found = display.run(["xdotool", "search", "--pid", str(process.pid), "--name",
+                                     "Mb"]).stdout.split()
+                return found[0] if found else None
+            window = poll("the main window", main_window, START_TIMEOUT)
             times = []
             for _ in range(RESTARTS):
                 display.stop_trayer()
                 began = time.monotonic()
-                display.start_trayer()
                 try:
-                    poll("the icon to come back", display.tray_icons, ICON_TIMEOUT)
+                    poll("the window back on the taskbar",
+                         lambda: "Iconic" in display.run(["xprop", "-id", window,
+                                                          "WM_STATE"]).stdout, ICON_TIMEOUT)
                 except Failure:
-                    raise Failure(f"after {len(times)} restarts of the tray host, the icon did "
+                    raise Failure(f"after {len(times)} restarts of the tray host, the window did "
                                   f"not come back within {ICON_TIMEOUT} s") from None
                 times.append(time.monotonic() - began)
+                display.start_trayer()
+                time.sleep(0.5)
+                if display.tray_icons():
+                    raise Failure("the icon came back to the new tray before the user minimized")
+                # The user takes the window from the taskbar and minimizes it again.
+                display.run(["wmctrl", "-i", "-a", window])
+                poll("the window shown", lambda: "Normal" in display.run(
+                    ["xprop", "-id", window, "WM_STATE"]).stdout, ICON_TIMEOUT)
+                display.run(["xdotool", "windowminimize", window])
+                poll("the icon in the new tray", display.tray_icons, ICON_TIMEOUT)
             if process.poll() is not None:
                 raise Failure(f"the program ended: {exit_description(process.returncode)}")
             os.kill(process.pid, signal.SIGTERM)
             wait_exit(process, "the Qt program")
             check_records(directory, state=" 1 ", tray=" 1 ")
-        say(f"tray-restart-qt: restarted the tray host {RESTARTS} times; the icon came back "
-            f"every time, after {min(times):.2f} to {max(times):.2f} s "
-            f"(trayer's own start included); records saved at the end")
+        say(f"tray-restart-qt: ended the tray host {RESTARTS} times; the window came back to the "
+            f"taskbar every time, after {min(times):.2f} to {max(times):.2f} s, and went to the "
+            f"new tray when minimized again; records saved at the end")
     finally:
         display.close()
 

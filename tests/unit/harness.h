@@ -188,6 +188,10 @@ class RecordingPlatform final : public platform::Platform {
         sim_.shell_notify_icon(message, record);
     }
     bool has_notification_area() override { return sim_.has_notification_area(); }
+    void set_tray_menu(platform::WindowId owner,
+                       const std::vector<std::string>& captions) override {
+        sim_.set_tray_menu(owner, captions);
+    }
     std::string replace_file(const std::string& name, std::string_view contents) override {
         log.push_back("save " + name);
         return sim_.replace_file(name, contents);

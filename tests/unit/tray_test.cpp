@@ -390,5 +390,104 @@ TEST_F(MainWindowTray, StartingInTheTrayWithoutANotificationAreaShowsTheWindowMi
     EXPECT_TRUE(run.recorder.shell_calls.empty());
 }
 
+// --- The notification area going away and coming back ---------------------------------------
+
+TEST_F(MainWindowTray, ATrayThatGoesAwayGivesTheWindowBackToTheTaskbarUntilMinimizedAgain) {
+    write_ini(" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    const auto form1 = [&] { return run.sim.find_window("Form1"); };
+    run.step([&] {
+        ASSERT_FALSE(form1()->visible);
+        ASSERT_EQ(run.sim.tray_icons().size(), 1u);
+        run.sim.set_notification_area(false);
+        // Minimized on the taskbar, as when there is no tray at the start.
+        EXPECT_TRUE(form1()->visible);
+        EXPECT_EQ(form1()->state, platform::WindowState::minimized);
+        EXPECT_FALSE(run.app.tray_icon_host().IconIsOn);
+        run.sim.set_notification_area(true);
+        run.sim.advance(2000);
+        EXPECT_TRUE(run.sim.tray_icons().empty()) << "no icon until the user minimizes again";
+        EXPECT_TRUE(form1()->visible);
+        EXPECT_EQ(form1()->caption, " 11.7 Mb");
+    });
+    run.step([&] { ASSERT_TRUE(run.sim.restore("Form1")); });
+    run.step([&] {
+        EXPECT_TRUE(run.sim.tray_icons().empty());
+        ASSERT_TRUE(run.sim.minimize("Form1"));
+        EXPECT_EQ(run.sim.tray_icons().size(), 1u);
+        EXPECT_FALSE(form1()->visible);
+    });
+    run.run();
+}
+
+TEST_F(MainWindowTray, ATrayGoingAwayOrComingWhileTheWindowIsShownChangesNothing) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        run.recorder.log.clear();
+        run.sim.set_notification_area(false);
+        run.sim.set_notification_area(true);
+        EXPECT_TRUE(only(run.recorder.log, {"state Form1", "visible Form1", "shell"}).empty());
+        ASSERT_TRUE(run.sim.minimize("Form1"));
+        EXPECT_EQ(run.sim.tray_icons().size(), 1u);
+    });
+    run.run();
+}
+
+TEST_F(MainWindowTray, ARestoreReportedWhileInTheTrayShowsTheWindow) {
+    // Some desktops report a restore of the hidden window (a task list that kept it): the
+    // window must not end up hidden with its icon gone.
+    write_ini(" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.step([&] {
+        platform::Event event;
+        event.kind = platform::Event::Kind::state_changed;
+        event.window = run.app.form1().window();
+        event.value = 0;
+        run.app.on_event(event);
+        EXPECT_TRUE(run.sim.find_window("Form1")->visible);
+        EXPECT_TRUE(run.sim.tray_icons().empty());
+    });
+    run.step([&] { ASSERT_TRUE(run.sim.press_close_box("Form1")); });
+    run.run();
+    EXPECT_EQ(read_ini(), " 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n");
+}
+
+// --- The menu a D-Bus tray host draws itself --------------------------------------------------
+
+TEST_F(MainWindowTray, TheHostsOwnMenuHasTheTrayMenusItemsAndActsAsThePopUp) {
+    struct Case {
+        std::string item;
+        bool ended;
+        bool visible;
+        std::string modal;
+    };
+    for (const Case& c : {Case{"About", false, false, "Form3"}, Case{"Restore", false, true, ""},
+                          Case{"Close", true, false, ""}}) {
+        SCOPED_TRACE(c.item);
+        write_ini(" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n");
+        ScriptedRun run;
+        run.step([&] {
+            EXPECT_FALSE(run.sim.choose_host_menu_item("Dash1"));
+            ASSERT_TRUE(run.sim.choose_host_menu_item(c.item));
+        });
+        run.step([&] {
+            EXPECT_EQ(run.sim.modal_name(), c.modal);
+            EXPECT_EQ(run.sim.find_window("Form1")->visible, c.visible);
+        });
+        run.run();
+        EXPECT_EQ(run.ended, c.ended);
+        if (c.ended) {
+            EXPECT_EQ(read_ini(), " 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n");
+        }
+    }
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n");
+    ScriptedRun shown;
+    shown.step([&] { EXPECT_FALSE(shown.sim.choose_host_menu_item("Close")) << "no icon"; });
+    shown.run();
+    EXPECT_FALSE(shown.ended);
+}
+
 }  // namespace
 }  // namespace tarnlow::testing

@@ -55,10 +55,15 @@ def swap_caption():
 
 
 class Desktop:
-    """Xvfb on a free display with openbox and trayer; everything ends with the object."""
+    """Xvfb on a free display with openbox and trayer; everything ends with the object.
 
-    def __init__(self, with_tray=True):
+    With `session_bus`, the session bus the test runs in (under dbus-run-session) is kept for
+    the programs started here; without it they get none, and Qt's tray speaks XEmbed."""
+
+    def __init__(self, with_tray=True, session_bus=False):
         self.processes = []
+        self.panel = None
+        self.trayer = None
         self.home = tempfile.mkdtemp(prefix="tarnlow-desktop-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
@@ -67,17 +72,30 @@ class Desktop:
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
-                         "QT_QPA_PLATFORM": "xcb", "HOME": self.home})
-        # No session bus: Qt's tray falls back to XEmbed, which trayer speaks.
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                         "QT_QPA_PLATFORM": "xcb", "HOME": self.home,
+                         "XDG_CONFIG_HOME": os.path.join(self.home, ".config")})
+        if not session_bus:
+            self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        elif not self.env.get("DBUS_SESSION_BUS_ADDRESS"):
+            raise Failure("no session bus: run the test under dbus-run-session")
         self.start(["openbox"])
         wait_for("the window manager runs",
                  lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root",
                                                                       "_NET_SUPPORTING_WM_CHECK"))
         if with_tray:
-            self.start(trayer_command(width=120) + ["--SetDockType", "true"])
-            self.panel = wait_for("the XEmbed tray (trayer) runs",
-                                  lambda: self.window_by_name("^panel$"))
+            self.start_trayer()
+
+    def start_trayer(self):
+        self.trayer = self.start(trayer_command(width=120) + ["--SetDockType", "true"])
+        self.panel = wait_for("the XEmbed tray (trayer) runs",
+                              lambda: self.window_by_name("^panel$"))
+
+    def stop_trayer(self):
+        """Ends trayer by its process id, as a crash of the tray panel would."""
+        self.trayer.send_signal(signal.SIGTERM)
+        self.trayer.wait(5)
+        self.trayer = None
+        wait_for("trayer has ended", lambda: self.window_by_name("^panel$") is None)
 
     def start(self, argv, cwd=None, env=None):
         process = subprocess.Popen(argv, cwd=cwd, env=env or self.env,
@@ -181,7 +199,11 @@ class Desktop:
 
     def tray_icon(self, class_name):
         """The tray icon embedded in trayer for `class_name`: its absolute x, y, width, height."""
+        if not self.panel:
+            return None
         panel = self.client(self.panel)
+        if panel is None:
+            return None
         tree = self.x("xwininfo", "-root", "-tree")
         for line in tree.splitlines():
             match = re.search(rf'\("{class_name}" "[^"]*"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
@@ -211,7 +233,7 @@ class Desktop:
         """The mapped pop-up windows (menus) of `class_name`: override-redirect windows that are
         neither tooltips nor tray icons. Qt marks its menus no more closely than that."""
         found = []
-        panel = self.client(self.panel) if getattr(self, "panel", None) else None
+        panel = self.client(self.panel) if self.panel else None
         for window in self.x("xdotool", "search", "--onlyvisible", "--class", class_name).split():
             info = self.x("xwininfo", "-id", window)
             if "Override Redirect State: yes" not in info or "IsViewable" not in info:
