@@ -53,6 +53,7 @@ class Form1 final : public Form, public TrayIconOwner {
 
     // Called by the tray host for the icon's mouse codes 513 ... 518.
     void TrayIconCallback(std::int32_t msg) override;
+    TrayIconOwner* tray_icon_owner() override { return this; }
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;
