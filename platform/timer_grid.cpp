@@ -9,22 +9,27 @@ TimerGrid::TimerGrid(Clock clock, Arm arm) : clock_(std::move(clock)), arm_(std:
 
 void TimerGrid::create(TimerId id, WindowId owner, int interval_ms) {
     Timer timer;
+    timer.id = id;
     timer.owner = owner;
     timer.start = clock_();
     timer.interval = std::chrono::milliseconds(std::max(interval_ms, shortest_interval_ms));
     timer.next = timer.start + timer.interval;
     timer.order = created_++;
-    timers_[id] = timer;
+    if (Timer* const existing = find(id)) {
+        *existing = timer;
+    } else {
+        timers_.push_back(timer);
+    }
     rearm();
 }
 
 void TimerGrid::destroy(TimerId id) {
-    timers_.erase(id);
+    std::erase_if(timers_, [id](const Timer& timer) { return timer.id == id; });
     rearm();
 }
 
 void TimerGrid::destroy_owned_by(WindowId owner) {
-    std::erase_if(timers_, [owner](const auto& entry) { return entry.second.owner == owner; });
+    std::erase_if(timers_, [owner](const Timer& timer) { return timer.owner == owner; });
     rearm();
 }
 
@@ -34,11 +39,11 @@ void TimerGrid::clear() {
 }
 
 void TimerGrid::set_asleep(TimerId id, bool asleep) {
-    const auto found = timers_.find(id);
-    if (found == timers_.end() || found->second.asleep == asleep) {
+    Timer* const found = find(id);
+    if (found == nullptr || found->asleep == asleep) {
         return;
     }
-    Timer& timer = found->second;
+    Timer& timer = *found;
     timer.asleep = asleep;
     if (!asleep) {
         // The points that passed while it slept are gone, the current one included.
@@ -47,24 +52,29 @@ void TimerGrid::set_asleep(TimerId id, bool asleep) {
     rearm();
 }
 
-std::map<TimerId, TimerGrid::Timer>::const_iterator TimerGrid::earliest() const {
-    auto earliest = timers_.end();
-    for (auto timer = timers_.begin(); timer != timers_.end(); ++timer) {
-        const Timer& candidate = timer->second;
+TimerGrid::Timer* TimerGrid::find(TimerId id) {
+    const auto found = std::find_if(timers_.begin(), timers_.end(),
+                                    [id](const Timer& timer) { return timer.id == id; });
+    return found == timers_.end() ? nullptr : &*found;
+}
+
+const TimerGrid::Timer* TimerGrid::earliest() const {
+    const Timer* earliest = nullptr;
+    for (const Timer& candidate : timers_) {
         if (candidate.asleep || candidate.running) {
             continue;
         }
-        if (earliest == timers_.end() || candidate.next < earliest->second.next ||
-            (candidate.next == earliest->second.next && candidate.order < earliest->second.order)) {
-            earliest = timer;
+        if (earliest == nullptr || candidate.next < earliest->next ||
+            (candidate.next == earliest->next && candidate.order < earliest->order)) {
+            earliest = &candidate;
         }
     }
     return earliest;
 }
 
 std::optional<TimerGrid::Time> TimerGrid::next_due() const {
-    const auto found = earliest();
-    return found == timers_.end() ? std::nullopt : std::optional(found->second.next);
+    const Timer* const found = earliest();
+    return found == nullptr ? std::nullopt : std::optional(found->next);
 }
 
 void TimerGrid::run_due(const Deliver& deliver) {
@@ -72,14 +82,14 @@ void TimerGrid::run_due(const Deliver& deliver) {
     const Time now = clock_();
     // A delivered timer's next point lies past `now`, as does that of one created or woken
     // meanwhile: each timer is delivered once at most.
-    for (auto due = earliest(); due != timers_.end() && due->second.next <= now; due = earliest()) {
-        deliver_tick(due->first, deliver);
+    for (const Timer* due = earliest(); due != nullptr && due->next <= now; due = earliest()) {
+        deliver_tick(due->id, deliver);
     }
     rearm();
 }
 
 void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
-    Timer& timer = timers_.at(id);
+    Timer& timer = *find(id);  // the timer earliest() found
     const WindowId owner = timer.owner;
     timer.next = point_after(timer, clock_());
     timer.running = true;
@@ -91,10 +101,9 @@ void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
         ~Done() {
             // The handler may have destroyed its timer; the points that passed while it ran
             // are not delivered late.
-            if (const auto found = grid.timers_.find(id); found != grid.timers_.end()) {
-                Timer& ended = found->second;
-                ended.running = false;
-                ended.next = std::max(ended.next, point_after(ended, grid.clock_()));
+            if (Timer* const ended = grid.find(id)) {
+                ended->running = false;
+                ended->next = std::max(ended->next, point_after(*ended, grid.clock_()));
             }
         }
     } done{*this, id};
@@ -111,7 +120,7 @@ TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {
 std::optional<TimerGrid::Time> TimerGrid::wake_up_time() const {
     const Time now = clock_();
     std::optional<Time> due;
-    for (const auto& [id, timer] : timers_) {
+    for (const Timer& timer : timers_) {
         // A running timer's next point counts while it lies ahead: a handler that returns
         // before it then leaves the wake-up as it was, armed once a tick. One that has passed
         // waits for the handler to return.

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -61,6 +61,7 @@ class TimerGrid {
 
   private:
     struct Timer {
+        TimerId id = TimerId::none;
         WindowId owner = WindowId::none;
         Time start{};
         Time interval{};
@@ -70,8 +71,10 @@ class TimerGrid {
         bool running = false;
     };
 
-    // The awake timer, its handler not running, due first (the first created on a tie).
-    std::map<TimerId, Timer>::const_iterator earliest() const;
+    // The awake timer, its handler not running, due first (the first created on a tie), or
+    // nothing.
+    const Timer* earliest() const;
+    Timer* find(TimerId id);
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
     void deliver_tick(TimerId id, const Deliver& deliver);
@@ -83,7 +86,9 @@ class TimerGrid {
 
     Clock clock_;
     Arm arm_;
-    std::map<TimerId, Timer> timers_;
+    // A program has a handful of timers: a vector searched by id is smaller in the static
+    // Windows program than a std::map, and no slower.
+    std::vector<Timer> timers_;
     std::uint64_t created_ = 0;
     std::optional<Time> armed_;  // what the platform's wake-up was last armed for
     bool wake_up_spent_ = false;

@@ -1,5 +1,8 @@
 #include "settings/settings_file.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "monitor/number_text.h"
 #include "settings/setup_dialog.h"
 #include "windows/application.h"
@@ -97,6 +100,17 @@ bool read_settings(Form1& form, SettingsReader& reader) {
 constexpr const char* unreadable_file_name = "tarnlow.ini.unreadable";
 constexpr const char* not_saved = "The settings and records could not be saved.\r\n";
 
+// Tells the user of a trouble with the file: the parts of the text one after the other, under
+// the program's name. (Joined here once: chains of std::string `+` at every message would be
+// inlined with a temporary string per step.)
+void warn(platform::Platform& system, std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text += part;
+    }
+    system.message_box(text, "Tarnlow", platform::message_box_exclamation_ok);
+}
+
 }  // namespace
 
 Settings Form1::current_settings() const {
@@ -112,10 +126,8 @@ Settings Form1::current_settings() const {
 void Form1::load_settings() {
     // One instance per settings file: a second one would overwrite the records of the first.
     if (!platform().hold_file(settings_file_name)) {
-        platform().message_box(
-            "Tarnlow is already running with the tarnlow.ini of this directory.\r\n"
-            "This one ends and leaves the file to it.",
-            "Tarnlow", platform::message_box_exclamation_ok);
+        warn(platform(), {"Tarnlow is already running with the tarnlow.ini of this directory.\r\n"
+                          "This one ends and leaves the file to it."});
         platform().end_program();
     }
     keeper_.set_held();
@@ -136,22 +148,19 @@ void Form1::load_settings() {
         case platform::FileRead::Result::not_regular:
             // A pipe, a device or a directory is not the user's records: left alone, and the
             // save refuses to replace it.
-            platform().message_box(file.problem + "\r\nIt is left as it is.", "Tarnlow",
-                                   platform::message_box_exclamation_ok);
+            warn(platform(), {file.problem, "\r\nIt is left as it is."});
             break;
         case platform::FileRead::Result::unreadable: {
             // Its bytes may be the records: they are kept, beside it or in place.
             const platform::SetAside aside =
                 platform().set_file_aside(settings_file_name, unreadable_file_name);
             if (aside.problem.empty()) {
-                platform().message_box(file.problem + "\r\nIt was kept as " + aside.name +
-                                           "; a new tarnlow.ini will be written.",
-                                       "Tarnlow", platform::message_box_exclamation_ok);
+                warn(platform(), {file.problem, "\r\nIt was kept as ", aside.name,
+                                  "; a new tarnlow.ini will be written."});
             } else {
                 keeper_.set_keep_existing_file();
-                platform().message_box(file.problem + "\r\n" + aside.problem +
-                                           "\r\nIt is left as it is and will not be replaced.",
-                                       "Tarnlow", platform::message_box_exclamation_ok);
+                warn(platform(), {file.problem, "\r\n", aside.problem,
+                                  "\r\nIt is left as it is and will not be replaced."});
             }
             break;
         }
@@ -186,8 +195,7 @@ void Form1::save_settings() {
     const std::string failure = write_settings();
     if (!failure.empty()) {
         // The program still ends, but the user learns that the records were not kept.
-        platform().message_box(not_saved + failure, "Tarnlow",
-                               platform::message_box_exclamation_ok);
+        warn(platform(), {not_saved, failure});
     }
 }
 
@@ -197,8 +205,7 @@ void Form1::save_settings_when_due() {
     }
     const std::string failure = write_settings();
     if (!failure.empty() && keeper_.first_time_failing(failure)) {
-        platform().message_box(not_saved + failure, "Tarnlow",
-                               platform::message_box_exclamation_ok);
+        warn(platform(), {not_saved, failure});
     }
 }
 

@@ -88,7 +88,7 @@ void frmTrayIcon::on_mouse_move(double x, double) {
         ~Leave() { flag = false; }
     } leave{inCallback};
     if (trayMsg >= first_passed_code && trayMsg <= last_passed_code) {
-        auto* owner = dynamic_cast<TrayIconOwner*>(Owner);
+        TrayIconOwner* const owner = Owner != nullptr ? Owner->tray_icon_owner() : nullptr;
         if (owner != nullptr) {
             try {
                 owner->TrayIconCallback(trayMsg);

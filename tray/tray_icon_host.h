@@ -9,7 +9,7 @@
 
 namespace tarnlow {
 
-// A window that takes the tray icon's notifications.
+// A window that takes the tray icon's notifications. Its form's tray_icon_owner() returns it.
 class TrayIconOwner {
   public:
     virtual void TrayIconCallback(std::int32_t msg) = 0;

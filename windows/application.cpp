@@ -67,8 +67,8 @@ int Application::run() {
 void Application::on_event(const Event& event) {
     switch (event.kind) {
         case Event::Kind::timer:
-            if (const auto found = timers_.find(event.timer); found != timers_.end()) {
-                dispatch_timer(*found->second);
+            if (Timer* const timer = timers_.find(event.timer)) {
+                dispatch_timer(*timer);
             }
             return;
         case Event::Kind::end_session:
@@ -89,10 +89,9 @@ void Application::on_event(const Event& event) {
             return;
         case Event::Kind::click:
         case Event::Kind::check_changed:
-            if (const auto found = controls_.find(event.control); found != controls_.end()) {
-                Control& control = *found->second;
-                const auto window = windows_.find(event.window);
-                Form* form = window != windows_.end() ? window->second : nullptr;
+            if (Control* const found = controls_.find(event.control)) {
+                Control& control = *found;
+                Form* const form = windows_.find(event.window);
                 if (form == nullptr) {
                     return;
                 }
@@ -110,11 +109,11 @@ void Application::on_event(const Event& event) {
         case Event::Kind::function_key:
             break;
     }
-    const auto found = windows_.find(event.window);
-    if (found == windows_.end()) {
+    Form* const found = windows_.find(event.window);
+    if (found == nullptr) {
         return;
     }
-    Form& form = *found->second;
+    Form& form = *found;
     if (event.kind == Event::Kind::close_box) {
         form.on_close_box();
     } else if (event.kind == Event::Kind::state_changed) {
@@ -136,19 +135,19 @@ void Application::dispatch_timer(Timer& timer) {
 }
 
 void Application::register_window(platform::WindowId id, Form* form) {
-    windows_[id] = form;
+    windows_.set(id, form);
 }
 void Application::unregister_window(platform::WindowId id) {
     windows_.erase(id);
 }
 void Application::register_control(platform::ControlId id, Control* control) {
-    controls_[id] = control;
+    controls_.set(id, control);
 }
 void Application::unregister_control(platform::ControlId id) {
     controls_.erase(id);
 }
 void Application::register_timer(platform::TimerId id, Timer* timer) {
-    timers_[id] = timer;
+    timers_.set(id, timer);
 }
 void Application::unregister_timer(platform::TimerId id) {
     timers_.erase(id);

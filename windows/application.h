@@ -3,9 +3,9 @@
 
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/platform.h"
+#include "windows/id_table.h"
 
 namespace tarnlow {
 
@@ -59,9 +59,9 @@ class Application final : public platform::EventSink {
     std::unique_ptr<Form3> form3_;
     std::unique_ptr<Form1> form1_;
 
-    std::unordered_map<platform::WindowId, Form*> windows_;
-    std::unordered_map<platform::ControlId, Control*> controls_;
-    std::unordered_map<platform::TimerId, Timer*> timers_;
+    IdTable<platform::WindowId, Form> windows_;
+    IdTable<platform::ControlId, Control> controls_;
+    IdTable<platform::TimerId, Timer> timers_;
 };
 
 // Runs the whole program on a platform; returns the process exit code.

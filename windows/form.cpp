@@ -1,6 +1,7 @@
 #include "windows/form.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "windows/application.h"
@@ -173,35 +174,31 @@ Edges meet(const Edges& a, const Edges& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// Whether some of `area` lies outside every one of `covers`: the edges of all of them cut the
-// area into cells, and one cell no cover holds is enough.
-bool shows_past(const Edges& area, const std::vector<Edges>& covers) {
-    std::vector<double> xs{area.left, area.right};
-    std::vector<double> ys{area.top, area.bottom};
-    for (const Edges& cover : covers) {
-        xs.push_back(std::clamp(cover.left, area.left, area.right));
-        xs.push_back(std::clamp(cover.right, area.left, area.right));
-        ys.push_back(std::clamp(cover.top, area.top, area.bottom));
-        ys.push_back(std::clamp(cover.bottom, area.top, area.bottom));
+// The edges of `rect`, moved by (x, y).
+Edges edges_of(const platform::Rect& rect, double x = 0, double y = 0) {
+    return {x + rect.left, y + rect.top, x + rect.left + rect.width, y + rect.top + rect.height};
+}
+
+// Whether some of `area` lies outside every one of `covers`: the first cover cuts away what
+// it overlaps, leaving at most four strips around it, and what the others leave of any strip
+// is enough. (A form has a few frames. This keeps std::sort and the vectors of a grid of
+// cells out of the static Windows program.)
+bool shows_past(const Edges& area, std::span<const Edges> covers) {
+    if (area.empty()) {
+        return false;
     }
-    std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) {
-                continue;
-            }
-            const double x = (xs[i] + xs[i + 1]) / 2;
-            const double y = (ys[j] + ys[j + 1]) / 2;
-            const bool covered = std::any_of(covers.begin(), covers.end(), [&](const Edges& c) {
-                return x > c.left && x < c.right && y > c.top && y < c.bottom;
-            });
-            if (!covered) {
-                return true;
-            }
-        }
+    if (covers.empty()) {
+        return true;
     }
-    return false;
+    const Edges cut = meet(area, covers.front());
+    const std::span<const Edges> others = covers.subspan(1);
+    if (cut.empty()) {
+        return shows_past(area, others);
+    }
+    return shows_past({area.left, area.top, area.right, cut.top}, others) ||
+           shows_past({area.left, cut.bottom, area.right, area.bottom}, others) ||
+           shows_past({area.left, cut.top, cut.left, cut.bottom}, others) ||
+           shows_past({cut.right, cut.top, area.right, cut.bottom}, others);
 }
 
 bool is_focus_kind(platform::ControlKind kind) {
@@ -224,9 +221,7 @@ bool Form::can_see(const Control& control) const {
         x += c->bounds_.left;
         y += c->bounds_.top;
     }
-    Edges area{x + control.bounds_.left, y + control.bounds_.top,
-               x + control.bounds_.left + control.bounds_.width,
-               y + control.bounds_.top + control.bounds_.height};
+    Edges area = edges_of(control.bounds_, x, y);
     std::vector<Edges> covers;
     for (const Control* level = &control; level != nullptr; level = level->container_) {
         double ox = 0;
@@ -239,9 +234,7 @@ bool Form::can_see(const Control& control) const {
             const Control* above = controls_[static_cast<std::size_t>(i)];
             if (above->container_ == level->container_ &&
                 above->kind_ == platform::ControlKind::frame) {
-                covers.push_back({ox + above->bounds_.left, oy + above->bounds_.top,
-                                  ox + above->bounds_.left + above->bounds_.width,
-                                  oy + above->bounds_.top + above->bounds_.height});
+                covers.push_back(edges_of(above->bounds_, ox, oy));
             }
         }
         if (const Control* frame = level->container_) {
@@ -273,16 +266,14 @@ void Form::lay_out_for_text(platform::WindowSpec& desc) {
     for (const Control* control : controls_) {
         const bool hidden_by_design =
             std::any_of(controls_.begin(), controls_.end(), [&](const Control* above) {
-                return above != control && above->container_ == control->container_ &&
-                       above->kind_ == platform::ControlKind::frame &&
-                       std::find(controls_.begin(), controls_.end(), above) >
-                           std::find(controls_.begin(), controls_.end(), control) &&
-                       !shows_past({control->design_twips_.left, control->design_twips_.top,
-                                    control->design_twips_.left + control->design_twips_.width,
-                                    control->design_twips_.top + control->design_twips_.height},
-                                   {{above->design_twips_.left, above->design_twips_.top,
-                                     above->design_twips_.left + above->design_twips_.width,
-                                     above->design_twips_.top + above->design_twips_.height}});
+                if (above == control || above->container_ != control->container_ ||
+                    above->kind_ != platform::ControlKind::frame ||
+                    std::find(controls_.begin(), controls_.end(), above) <
+                        std::find(controls_.begin(), controls_.end(), control)) {
+                    return false;
+                }
+                const Edges cover = edges_of(above->design_twips_);
+                return !shows_past(edges_of(control->design_twips_), {&cover, 1});
             });
         if (!hidden_by_design) {
             stretch_ = std::max(stretch_, control->text_stretch());

@@ -15,6 +15,7 @@ namespace tarnlow {
 
 class Application;
 class Form;
+class TrayIconOwner;
 
 // A control as the program sees it: its design place, what it shows now, and its native id
 // while the form is loaded. Positions and sizes are in the form's own units.
@@ -175,6 +176,11 @@ class Form {
     virtual void on_mouse_move(double x, double y);
     virtual void on_timer(Timer& timer);
     virtual void on_function_key(int number);
+
+    // The form as the one that takes the tray icon's notifications, if it does. Asked rather
+    // than found by dynamic_cast: the Windows program is built without run-time type
+    // information.
+    virtual TrayIconOwner* tray_icon_owner() { return nullptr; }
 
   protected:
     // The window's design: caption, place, border, boxes and icon.

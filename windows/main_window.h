@@ -59,6 +59,7 @@ class Form1 final : public Form, public TrayIconOwner {
     void tray_menu_chosen(int chosen);
     // The desktop's notification area appeared or went away.
     void notification_area_changed(bool present);
+    TrayIconOwner* tray_icon_owner() override { return this; }
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;

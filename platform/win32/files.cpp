@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 
 namespace tarnlow::win32 {
 
@@ -34,22 +36,49 @@ class FileHandle {
     HANDLE handle_;
 };
 
-// "Could not save tarnlow.ini: Access is denied." from the system's own text of the error.
-std::string failure(const std::string& what, const std::string& name, DWORD error) {
-    std::string text = name.empty() ? what : what + " " + name;
+// The messages here are built by these two rather than by chains of std::string `+` and
+// std::to_string: each chain is inlined with a temporary string per step, which in the static
+// Windows program costs more than the file operations themselves.
+
+// The parts one after the other.
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text += part;
+    }
+    return text;
+}
+
+// A number in decimal, by the C formatter that the program links anyway.
+class Decimal {
+  public:
+    explicit Decimal(unsigned long number)
+        : length_(std::snprintf(text_, sizeof text_, "%lu", number)) {}
+    operator std::string_view() const { return {text_, static_cast<std::size_t>(length_)}; }
+
+  private:
+    char text_[16];
+    int length_;
+};
+
+// "Could not replace tarnlow.ini: Access is denied." from `first`, `second` (when not empty)
+// and the system's own text of the error.
+std::string failure(std::string_view first, std::string_view second, DWORD error) {
+    std::string text = second.empty() ? std::string(first) : join({first, " ", second});
     char* message = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     if (length > 0 && message != nullptr) {
-        std::string reason(message, length);
+        std::string_view reason(message, length);
         while (!reason.empty() &&
                (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' ')) {
-            reason.pop_back();
+            reason.remove_suffix(1);
         }
-        text += ": " + reason;
+        text += ": ";
+        text += reason;
     } else {
-        text += " (error " + std::to_string(error) + ")";
+        text += join({" (error ", Decimal(error), ")"});
     }
     if (message != nullptr) {
         LocalFree(message);
@@ -89,6 +118,11 @@ std::string link_target(const std::string& name) {
     return final_path;
 }
 
+std::string too_large(std::string_view name, std::size_t limit) {
+    return join({name, " is larger than a settings file can be (",
+                 Decimal(static_cast<unsigned long>(limit)), " bytes)."});
+}
+
 }  // namespace
 
 std::string replace_file(const std::string& file_name, std::string_view contents) {
@@ -99,10 +133,10 @@ std::string replace_file(const std::string& file_name, std::string_view contents
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (old_attributes != INVALID_FILE_ATTRIBUTES) {
         if ((old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return name + " is not a regular file; it was not replaced.";
+            return join({name, " is not a regular file; it was not replaced."});
         }
         if ((old_attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            return name + " is read-only; it was not replaced.";
+            return join({name, " is read-only; it was not replaced."});
         }
         const DWORD kept = old_attributes &
                            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
@@ -116,8 +150,8 @@ std::string replace_file(const std::string& file_name, std::string_view contents
     std::string temporary;
     FileHandle file(INVALID_HANDLE_VALUE);
     for (unsigned attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-        temporary = name + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(GetTickCount() + attempt) + ".tmp";
+        temporary = join({name, ".", Decimal(GetCurrentProcessId()), "-",
+                          Decimal(GetTickCount() + attempt), ".tmp"});
         file = FileHandle(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       attributes, nullptr));
         const DWORD error = file.valid() ? 0 : GetLastError();
@@ -170,20 +204,18 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
         }
         const DWORD attributes = GetFileAttributesA(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+            return {FileRead::Result::not_regular, {}, join({name, " is not a regular file."})};
         }
-        return {FileRead::Result::unreadable, {}, failure(name + " could not be read", "", error)};
+        return {FileRead::Result::unreadable, {}, failure(name, "could not be read", error)};
     }
     // A device or a pipe under the name is not read: only a file on a disk.
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+        return {FileRead::Result::not_regular, {}, join({name, " is not a regular file."})};
     }
-    const std::string too_large =
-        name + " is larger than a settings file can be (" + std::to_string(limit) + " bytes).";
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size) != 0 &&
         static_cast<unsigned long long>(size.QuadPart) > limit) {
-        return {FileRead::Result::unreadable, {}, too_large};
+        return {FileRead::Result::unreadable, {}, too_large(name, limit)};
     }
     FileRead read{FileRead::Result::read, {}, {}};
     read.contents.resize(limit + 1);
@@ -194,7 +226,7 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
                      static_cast<DWORD>(read.contents.size() - have), &count, nullptr) == 0) {
             return {FileRead::Result::unreadable,
                     {},
-                    failure(name + " could not be read", "", GetLastError())};
+                    failure(name, "could not be read", GetLastError())};
         }
         if (count == 0) {
             break;
@@ -202,7 +234,7 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
         have += count;
     }
     if (have > limit) {
-        return {FileRead::Result::unreadable, {}, too_large};
+        return {FileRead::Result::unreadable, {}, too_large(name, limit)};
     }
     read.contents.resize(have);
     return read;
@@ -211,7 +243,8 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
 platform::SetAside set_file_aside(const std::string& name, const std::string& aside) {
     DWORD error = 0;
     for (int number = 0; number < 100; ++number) {
-        const std::string candidate = number == 0 ? aside : aside + "." + std::to_string(number);
+        const std::string candidate =
+            number == 0 ? aside : join({aside, ".", Decimal(static_cast<unsigned long>(number))});
         // Without MOVEFILE_REPLACE_EXISTING the rename never goes over an existing file.
         if (MoveFileExA(name.c_str(), candidate.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
             return {candidate, {}};
@@ -230,27 +263,28 @@ namespace {
 // is held no save of another instance can be under way, so plain files of that name pattern go.
 void remove_leftovers(const std::string& name) {
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((name + ".*.tmp").c_str(), &found);
+    HANDLE search = FindFirstFileA(join({name, ".*.tmp"}).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
-    const std::string folder = name.find_last_of("\\/") == std::string::npos
-                                   ? std::string()
-                                   : name.substr(0, name.find_last_of("\\/") + 1);
-    const std::string base = name.substr(folder.size());
+    const std::string_view whole = name;
+    const std::size_t slash = whole.find_last_of("\\/");
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash + 1);
+    const std::string_view base = whole.substr(folder.size());
     do {
-        const std::string entry = found.cFileName;
-        const std::string middle =
+        const std::string_view entry = found.cFileName;
+        const std::string_view middle =
             entry.size() > base.size() + 5
                 ? entry.substr(base.size() + 1, entry.size() - base.size() - 5)
-                : std::string();
+                : std::string_view();
         const bool pattern = !middle.empty() &&
-                             middle.find_first_not_of("0123456789-") == std::string::npos &&
-                             middle.find('-') != std::string::npos;
+                             middle.find_first_not_of("0123456789-") == std::string_view::npos &&
+                             middle.find('-') != std::string_view::npos;
         const DWORD skip =
             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
         if (pattern && (found.dwFileAttributes & skip) == 0) {
-            DeleteFileA((folder + entry).c_str());
+            DeleteFileA(join({folder, entry}).c_str());
         }
     } while (FindNextFileA(search, &found) != 0);
     FindClose(search);
@@ -280,13 +314,13 @@ bool FileHold::hold(const std::string& name) {
     for (const char c : path) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    char hex[17] = {};
-    for (int i = 15; i >= 0; --i) {
-        hex[i] = "0123456789abcdef"[hash & 15];
+    // "Local\\tarnlow.ini " and the hash in 16 hex digits, the last one written first.
+    char mutex_name[] = "Local\\tarnlow.ini 0000000000000000";
+    for (std::size_t i = sizeof mutex_name - 2; i >= sizeof mutex_name - 17; --i) {
+        mutex_name[i] = "0123456789abcdef"[hash & 15];
         hash >>= 4;
     }
-    const std::string mutex_name = std::string("Local\\tarnlow.ini ") + hex;
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, mutex_name.c_str());
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, mutex_name);
     if (mutex == nullptr) {
         return true;  // nothing to hold it with; the program runs as before
     }

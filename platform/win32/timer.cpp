@@ -61,10 +61,14 @@ Time Timers::now() const {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     // In two parts, so that a counter of many days' uptime does not overflow in nanoseconds.
-    const std::int64_t whole = counter.QuadPart / frequency_.QuadPart;
-    const std::int64_t part = counter.QuadPart % frequency_.QuadPart;
-    return std::chrono::seconds(whole) +
-           std::chrono::nanoseconds(part * 1'000'000'000 / frequency_.QuadPart);
+    // Both are positive, and unsigned: the signed division and remainder together would link
+    // a 64-bit division routine of their own into the 32-bit program, beside the unsigned one
+    // the number texts already use.
+    const auto counted = static_cast<std::uint64_t>(counter.QuadPart);
+    const auto per_second = static_cast<std::uint64_t>(frequency_.QuadPart);
+    const auto whole = static_cast<std::int64_t>(counted / per_second);
+    const auto part = static_cast<std::int64_t>(counted % per_second * 1'000'000'000 / per_second);
+    return std::chrono::seconds(whole) + std::chrono::nanoseconds(part);
 }
 
 void Timers::arm(std::optional<Time> due) {

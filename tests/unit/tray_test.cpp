@@ -52,6 +52,7 @@ class Owner final : public Form, public TrayIconOwner {
             action(msg);
         }
     }
+    TrayIconOwner* tray_icon_owner() override { return this; }
 
   protected:
     platform::WindowSpec design() const override {
