@@ -181,7 +181,9 @@ def sway_case(program, shim, screenshot):
 
 def no_platform(program):
     from tmux_session import TmuxSession
-    with tempfile.TemporaryDirectory(prefix="tarnlow-wl-") as directory:
+    # The program saves its settings as the closing terminal ends it, which may still be under
+    # way while the directory is removed: what it writes then is not this test's business.
+    with tempfile.TemporaryDirectory(prefix="tarnlow-wl-", ignore_cleanup_errors=True) as directory:
         runtime = os.path.join(directory, "runtime")
         os.mkdir(runtime, 0o700)
         errors = os.path.join(directory, "stderr")
