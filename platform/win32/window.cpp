@@ -70,8 +70,12 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
         style |= WS_POPUP;
         ex_style |= WS_EX_TOOLWINDOW;
     } else {
-        // No WS_THICKFRAME: the user cannot resize it.
-        style |= WS_OVERLAPPED | WS_CAPTION;
+        // No WS_THICKFRAME: the user cannot resize it. An owned window is a dialog: a pop-up
+        // with a caption, as the system's dialogs are. (Wine gives only owned pop-ups the X
+        // dialog type, and openbox does not focus a new window of the normal type that skips
+        // the taskbar, as an owned one does: an owned overlapped window opened without the
+        // keyboard and with an inactive title.)
+        style |= WS_CAPTION | (owner != nullptr && !desc.in_taskbar ? WS_POPUP : WS_OVERLAPPED);
         if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }

@@ -4,8 +4,9 @@ XEmbed tray, driven the way a person would: by window titles, clicks and keys.
 
     wine_e2e.py TEST TARNLOW_EXE MEMINFO_EXE
 
-TEST is one of: first_run, end_session, shell_restart, window_layout. Each run gets a fresh X server, a fresh
-32-bit Wine prefix and a fresh working directory, and takes everything down again at the end.
+TEST is one of: first_run, end_session, shell_restart, window_layout. Each run gets a fresh
+X server, a fresh 32-bit Wine prefix and a fresh working directory, and takes everything
+down again at the end.
 """
 
 import math
@@ -135,22 +136,22 @@ def minimize_to_tray_and_back(desktop, program):
 
 
 def first_run(desktop, exe, meminfo, directory):
-    """No settings file: the message, Setup (tray option turned on), live figures, the tray,
-    and the five-line file at the close."""
+    """No settings file: the message, Setup (tray option turned on from the keyboard, with no
+    click to give it the focus), live figures, the tray, and the five-line file at the close."""
     program = Program(desktop, exe, directory)
 
+    # Nothing but keys: the message box and then Setup each have the keyboard as they open.
     bummer = desktop.window(r"^Bummer\.\.\.$", START_TIMEOUT)
-    desktop.focus(bummer)
+    desktop.wait_keyboard(bummer, "the first-run message box")
     desktop.keys("Return")  # OK, the message box's one button
     poll("the message box to close", lambda: not desktop.windows(r"^Bummer\.\.\.$"))
 
     setup = desktop.window(r"^Setup$")
-    desktop.focus(setup)
-    # The hidden Command2 has the focus; the tab order goes Ok, Cancel, Marquee Mode, Minimize
-    # to System Tray.
-    desktop.keys("Tab", "Tab", "Tab", "Tab", "space")
-    desktop.click_client(setup, 2640 + 1095 / 2, 240 + 255 / 2)  # "Ok"
-    poll("Setup to close", lambda: not desktop.windows(r"^Setup$"))
+    desktop.wait_keyboard(setup, "Setup after the message box")
+    # Setup opens with no control focused; the tab order goes Ok, Cancel, Marquee Mode,
+    # Minimize to System Tray, then round to Ok again.
+    desktop.keys("Tab", "Tab", "Tab", "Tab", "space", "Tab", "Return")
+    poll("Setup to close from the keyboard", lambda: not desktop.windows(r"^Setup$"))
 
     check_caption_agrees(desktop, program, meminfo)
     minimize_to_tray_and_back(desktop, program)
