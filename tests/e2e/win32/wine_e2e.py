@@ -4,8 +4,8 @@ XEmbed tray, driven the way a person would: by window titles, clicks and keys.
 
     wine_e2e.py TEST TARNLOW_EXE MEMINFO_EXE
 
-TEST is one of: first_run, end_session, shell_restart, window_layout. Each run gets a fresh
-X server, a fresh 32-bit Wine prefix and a fresh working directory, and takes everything
+TEST is one of: first_run, end_session, shell_restart, tray_menu, window_layout. Each run gets a
+fresh X server, a fresh 32-bit Wine prefix and a fresh working directory, and takes everything
 down again at the end.
 """
 
@@ -200,6 +200,61 @@ def shell_restart(desktop, exe, meminfo, directory):
     program.main_window()
 
 
+def menu_open(desktop, meminfo):
+    return desktop.run(["wine", meminfo, "menu"]).returncode == 0
+
+
+# Keys typed into the tray icon's menu, opened with a right click and given no focus by the
+# test, and what a person then sees.
+TRAY_MENU_KEYS = [
+    (["Escape"], "nothing"),
+    (["a"], "About"),
+    (["r"], "the window"),
+    (["Down", "Down", "Return"], "the window"),  # About, then Restore past the separator
+    (["Up", "Return"], "the end"),  # from nothing chosen, up goes round to Close
+]
+
+
+def tray_menu(desktop, exe, meminfo, directory):
+    """The tray icon's menu takes its mnemonics and arrows: each set of keys of a table, typed
+    into the menu as soon as it is open, does what its item says."""
+    write_settings(directory, [" 99999 ", " 0 ", " 1 ", " 1 ", " 0 "])
+    program = Program(desktop, exe, directory)
+    poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)
+    for keys, outcome in TRAY_MENU_KEYS:
+        what = f"{' '.join(keys)} in the tray menu"
+        _, x, y = poll("the icon in the tray", desktop.tray_icons)[0]
+        time.sleep(0.6)  # two clicks within the double-click time are a double click
+        desktop.click(x, y, 3)
+        poll("the tray menu to open", lambda: menu_open(desktop, meminfo))
+        desktop.keys(*keys)
+        if outcome == "the end":
+            program.wait_exit()
+            break
+        poll(f"{what} to close the menu", lambda: not menu_open(desktop, meminfo))
+        if outcome == "About":
+            about = desktop.window(r"^About Tarnlow$")
+            desktop.wait_keyboard(about, f"About opened by {what}")
+            desktop.keys("Tab", "Return")  # Okay
+            poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
+        elif outcome == "the window":
+            window = program.main_window()
+            desktop.wait_keyboard(window, f"the window brought back by {what}")
+            poll("the icon to leave the tray", lambda: not desktop.tray_icons())
+            desktop.run(["xdotool", "windowminimize", str(window)])
+            poll("the window to go to the tray again",
+                 lambda: not desktop.windows(r"^ [0-9.]+ Mb$") and desktop.tray_icons())
+        if outcome != "the window" and desktop.windows(r"^ [0-9.]+ Mb$"):
+            raise Failure(f"{what} brought the window back")
+        print(f"ok   {what}: {outcome}")
+    else:
+        raise Failure("the table does not end with Close")
+    print("ok   Up, Enter in the tray menu: the end")
+    lines = settings_lines(program.settings())
+    if lines[2:] != [" 1 ", " 1 ", " 0 "]:
+        raise Failure(f"closed from the tray, yet not saved to start there: {lines}")
+
+
 def pixels(twips):
     return round(twips / TWIPS_PER_PIXEL)
 
@@ -258,7 +313,7 @@ def window_layout(desktop, exe, meminfo, directory):
 
 
 TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,
-         "window_layout": window_layout}
+         "tray_menu": tray_menu, "window_layout": window_layout}
 
 
 def main():
