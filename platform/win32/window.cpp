@@ -62,6 +62,7 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
       units_(units),
       bounds_(desc.bounds),
       close_box_(desc.close_box),
+      minimize_box_(desc.minimize_box),
       taskbar_created_(taskbar_created_message()) {
     DWORD style = WS_CLIPCHILDREN;
     DWORD ex_style = 0;
@@ -79,7 +80,12 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
         if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }
-        if (desc.minimize_box) {
+        // A dialog without a system menu shows no caption buttons, so a minimize box there is
+        // not seen; under Wine it makes the window manager's minimize (openbox offers it on
+        // every window) arrive as SC_MINIMIZE, undone below. Without it Wine ignored the
+        // iconify, and the dialog and its disabled owner vanished with no icon to bring them
+        // back.
+        if (desc.minimize_box || (owner != nullptr && (style & WS_SYSMENU) == 0)) {
             style |= WS_MINIMIZEBOX;
         }
         if (desc.maximize_box) {
@@ -332,6 +338,18 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         }
+        case WM_SYSCOMMAND:
+            // A window the program gave no minimize box is never left minimized. It is minimized
+            // and at once restored rather than refused: Wine maps an iconified window again only
+            // on that change of state, and openbox then restores the owner with it.
+            if ((wparam & 0xFFF0) == SC_MINIMIZE && !minimize_box_) {
+                applying_state_ = true;
+                DefWindowProcA(hwnd_, message, wparam, lparam);
+                ShowWindow(hwnd_, SW_RESTORE);
+                applying_state_ = false;
+                return 0;
+            }
+            break;
         case WM_MOUSEMOVE:
             events_.on_mouse_move(*this, lparam);
             return 0;

@@ -4,9 +4,9 @@ XEmbed tray, driven the way a person would: by window titles, clicks and keys.
 
     wine_e2e.py TEST TARNLOW_EXE MEMINFO_EXE
 
-TEST is one of: first_run, end_session, shell_restart, tray_menu, window_layout. Each run gets a
-fresh X server, a fresh 32-bit Wine prefix and a fresh working directory, and takes everything
-down again at the end.
+TEST is one of: first_run, end_session, shell_restart, tray_menu, dialog_minimize,
+window_layout. Each run gets a fresh X server, a fresh 32-bit Wine prefix and a fresh working
+directory, and takes everything down again at the end.
 """
 
 import math
@@ -255,6 +255,37 @@ def tray_menu(desktop, exe, meminfo, directory):
         raise Failure(f"closed from the tray, yet not saved to start there: {lines}")
 
 
+def wm_state(desktop, window):
+    """The ICCCM state the window manager gives a window: "Normal", "Iconic" or ""."""
+    match = re.search(r"window state: (\w+)", desktop.run(["xprop", "-id", str(window),
+                                                             "WM_STATE"]).stdout)
+    return match.group(1) if match else ""
+
+
+def dialog_minimize(desktop, exe, meminfo, directory):
+    """The window manager's minimize on About (openbox offers it on every window, as it does
+    xdotool's request) never hides the program: About is back at once, with the keyboard, and
+    the main window with it; then Okay still closes it."""
+    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 1 ", " 0 "])
+    program = Program(desktop, exe, directory)
+    main = program.main_window(START_TIMEOUT)
+    desktop.wait_keyboard(main, "the main window at start")
+    desktop.keys("F2", "Tab", "Tab", "Tab", "Return")  # the panel out, then "?"
+    about = desktop.window(r"^About Tarnlow$")
+    desktop.wait_keyboard(about, "About")
+    desktop.run(["xdotool", "windowminimize", str(about)])
+    time.sleep(1)  # time for the window manager to iconify it, had nothing undone that
+    poll("About and the main window to be on the screen after the minimize",
+         lambda: wm_state(desktop, about) == wm_state(desktop, main) == "Normal"
+         and desktop.windows(r"^About Tarnlow$") and desktop.windows(r"^ [0-9.]+ Mb$"))
+    desktop.wait_keyboard(about, "About after the minimize")
+    desktop.keys("Tab", "Return")  # Okay
+    poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
+    desktop.wait_keyboard(main, "the main window after About")
+    desktop.run(["wmctrl", "-i", "-c", hex(main)])
+    program.wait_exit()
+
+
 def pixels(twips):
     return round(twips / TWIPS_PER_PIXEL)
 
@@ -313,7 +344,8 @@ def window_layout(desktop, exe, meminfo, directory):
 
 
 TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,
-         "tray_menu": tray_menu, "window_layout": window_layout}
+         "tray_menu": tray_menu, "dialog_minimize": dialog_minimize,
+         "window_layout": window_layout}
 
 
 def main():
