@@ -20,6 +20,33 @@ class PopupMenu {
     HMENU menu_;
 };
 
+// The window that holds the keyboard while a menu is open for a hidden window (the tray's): a
+// pop-up of no size at the mouse, shown without activation, then brought to the foreground.
+// (Under Wine a hidden window brought to the foreground moves no X focus, so the menu took no
+// keys; the X focus follows the foreground only to a mapped window that the window manager
+// does not manage, as such a pop-up is.)
+class MenuAnchor {
+  public:
+    MenuAnchor(HWND owner, POINT place)
+        : hwnd_(CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, place.x, place.y, 0, 0,
+                                owner, nullptr, GetModuleHandleA(nullptr), nullptr)) {
+        if (hwnd_ != nullptr) {
+            ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+        }
+    }
+    ~MenuAnchor() {
+        if (hwnd_ != nullptr) {
+            DestroyWindow(hwnd_);
+        }
+    }
+    MenuAnchor(const MenuAnchor&) = delete;
+    MenuAnchor& operator=(const MenuAnchor&) = delete;
+    HWND get() const { return hwnd_; }
+
+  private:
+    HWND hwnd_;
+};
+
 }  // namespace
 
 void show_message_box(HWND owner, std::string_view text, std::string_view title, int style) {
@@ -46,13 +73,16 @@ int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
     }
     POINT cursor{};
     GetCursorPos(&cursor);
-    // A menu for a window that is not in the foreground (a hidden one, as the tray's is) does
-    // not close when the user clicks elsewhere: bring the owner forward first, and post it a
-    // message afterwards so that the menu's end is seen at once.
-    SetForegroundWindow(owner);
+    // A menu for a window that is not in the foreground (a hidden one, as the tray's is) takes
+    // no keys and does not close when the user clicks elsewhere: its own window is brought to
+    // the foreground first, and the owner is posted a message afterwards so that the menu's
+    // end is seen at once.
+    const MenuAnchor anchor(owner, cursor);
+    HWND keyboard = anchor.get() != nullptr ? anchor.get() : owner;
+    SetForegroundWindow(keyboard);
     const int chosen =
         static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                        cursor.x, cursor.y, 0, owner, nullptr));
+                                        cursor.x, cursor.y, 0, keyboard, nullptr));
     PostMessageA(owner, WM_NULL, 0, 0);
     return chosen > 0 ? chosen - 1 : -1;
 }

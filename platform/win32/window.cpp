@@ -62,6 +62,7 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
       units_(units),
       bounds_(desc.bounds),
       close_box_(desc.close_box),
+      minimize_box_(desc.minimize_box),
       taskbar_created_(taskbar_created_message()) {
     DWORD style = WS_CLIPCHILDREN;
     DWORD ex_style = 0;
@@ -70,12 +71,21 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
         style |= WS_POPUP;
         ex_style |= WS_EX_TOOLWINDOW;
     } else {
-        // No WS_THICKFRAME: the user cannot resize it.
-        style |= WS_OVERLAPPED | WS_CAPTION;
+        // No WS_THICKFRAME: the user cannot resize it. An owned window is a dialog: a pop-up
+        // with a caption, as the system's dialogs are. (Wine gives only owned pop-ups the X
+        // dialog type, and openbox does not focus a new window of the normal type that skips
+        // the taskbar, as an owned one does: an owned overlapped window opened without the
+        // keyboard and with an inactive title.)
+        style |= WS_CAPTION | (owner != nullptr && !desc.in_taskbar ? WS_POPUP : WS_OVERLAPPED);
         if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }
-        if (desc.minimize_box) {
+        // A dialog without a system menu shows no caption buttons, so a minimize box there is
+        // not seen; under Wine it makes the window manager's minimize (openbox offers it on
+        // every window) arrive as SC_MINIMIZE, undone below. Without it Wine ignored the
+        // iconify, and the dialog and its disabled owner vanished with no icon to bring them
+        // back.
+        if (desc.minimize_box || (owner != nullptr && (style & WS_SYSMENU) == 0)) {
             style |= WS_MINIMIZEBOX;
         }
         if (desc.maximize_box) {
@@ -328,6 +338,18 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         }
+        case WM_SYSCOMMAND:
+            // A window the program gave no minimize box is never left minimized. It is minimized
+            // and at once restored rather than refused: Wine maps an iconified window again only
+            // on that change of state, and openbox then restores the owner with it.
+            if ((wparam & 0xFFF0) == SC_MINIMIZE && !minimize_box_) {
+                applying_state_ = true;
+                DefWindowProcA(hwnd_, message, wparam, lparam);
+                ShowWindow(hwnd_, SW_RESTORE);
+                applying_state_ = false;
+                return 0;
+            }
+            break;
         case WM_MOUSEMOVE:
             events_.on_mouse_move(*this, lparam);
             return 0;

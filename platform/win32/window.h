@@ -107,6 +107,7 @@ class Window {
     // The client area the top-level controls need: their largest right and bottom edges.
     SIZE needed_{0, 0};
     bool close_box_ = true;
+    bool minimize_box_ = false;  // the program's; a dialog may have the native style without it
     UINT taskbar_created_ = 0;
     platform::WindowState state_ = platform::WindowState::normal;
     // Set while this code changes the state itself, so only the user's changes are reported.

@@ -113,6 +113,21 @@ class Desktop:
             values[key] = int(match.group(1))
         return values["x"], values["y"], values["width"], values["height"]
 
+    def keyboard_window(self):
+        """The window that has the X keyboard focus, or 0."""
+        return int(self.run(["xdotool", "getwindowfocus"]).stdout.strip() or 0)
+
+    def active_window(self):
+        """The window the window manager shows with an active title (_NET_ACTIVE_WINDOW), or 0."""
+        output = self.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"]).stdout
+        match = re.search(r"# (0x[0-9a-f]+)", output)
+        return int(match.group(1), 16) if match else 0
+
+    def wait_keyboard(self, window, what):
+        """Waits, doing nothing to it, until `window` has the keyboard and an active title."""
+        poll(f"{what} to have the keyboard and an active title",
+             lambda: self.keyboard_window() == window and self.active_window() == window)
+
     def tray_panel(self):
         return trayer_panel(self.run)
 

@@ -4,8 +4,9 @@ XEmbed tray, driven the way a person would: by window titles, clicks and keys.
 
     wine_e2e.py TEST TARNLOW_EXE MEMINFO_EXE
 
-TEST is one of: first_run, end_session, shell_restart, window_layout. Each run gets a fresh X server, a fresh
-32-bit Wine prefix and a fresh working directory, and takes everything down again at the end.
+TEST is one of: first_run, end_session, shell_restart, tray_menu, dialog_minimize,
+window_layout. Each run gets a fresh X server, a fresh 32-bit Wine prefix and a fresh working
+directory, and takes everything down again at the end.
 """
 
 import math
@@ -135,22 +136,22 @@ def minimize_to_tray_and_back(desktop, program):
 
 
 def first_run(desktop, exe, meminfo, directory):
-    """No settings file: the message, Setup (tray option turned on), live figures, the tray,
-    and the five-line file at the close."""
+    """No settings file: the message, Setup (tray option turned on from the keyboard, with no
+    click to give it the focus), live figures, the tray, and the five-line file at the close."""
     program = Program(desktop, exe, directory)
 
+    # Nothing but keys: the message box and then Setup each have the keyboard as they open.
     bummer = desktop.window(r"^Bummer\.\.\.$", START_TIMEOUT)
-    desktop.focus(bummer)
+    desktop.wait_keyboard(bummer, "the first-run message box")
     desktop.keys("Return")  # OK, the message box's one button
     poll("the message box to close", lambda: not desktop.windows(r"^Bummer\.\.\.$"))
 
     setup = desktop.window(r"^Setup$")
-    desktop.focus(setup)
-    # The hidden Command2 has the focus; the tab order goes Ok, Cancel, Marquee Mode, Minimize
-    # to System Tray.
-    desktop.keys("Tab", "Tab", "Tab", "Tab", "space")
-    desktop.click_client(setup, 2640 + 1095 / 2, 240 + 255 / 2)  # "Ok"
-    poll("Setup to close", lambda: not desktop.windows(r"^Setup$"))
+    desktop.wait_keyboard(setup, "Setup after the message box")
+    # Setup opens with no control focused; the tab order goes Ok, Cancel, Marquee Mode,
+    # Minimize to System Tray, then round to Ok again.
+    desktop.keys("Tab", "Tab", "Tab", "Tab", "space", "Tab", "Return")
+    poll("Setup to close from the keyboard", lambda: not desktop.windows(r"^Setup$"))
 
     check_caption_agrees(desktop, program, meminfo)
     minimize_to_tray_and_back(desktop, program)
@@ -197,6 +198,92 @@ def shell_restart(desktop, exe, meminfo, directory):
     _, x, y = icons[0]
     desktop.click(x, y)
     program.main_window()
+
+
+def menu_open(desktop, meminfo):
+    return desktop.run(["wine", meminfo, "menu"]).returncode == 0
+
+
+# Keys typed into the tray icon's menu, opened with a right click and given no focus by the
+# test, and what a person then sees.
+TRAY_MENU_KEYS = [
+    (["Escape"], "nothing"),
+    (["a"], "About"),
+    (["r"], "the window"),
+    (["Down", "Down", "Return"], "the window"),  # About, then Restore past the separator
+    (["Up", "Return"], "the end"),  # from nothing chosen, up goes round to Close
+]
+
+
+def tray_menu(desktop, exe, meminfo, directory):
+    """The tray icon's menu takes its mnemonics and arrows: each set of keys of a table, typed
+    into the menu as soon as it is open, does what its item says."""
+    write_settings(directory, [" 99999 ", " 0 ", " 1 ", " 1 ", " 0 "])
+    program = Program(desktop, exe, directory)
+    poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)
+    for keys, outcome in TRAY_MENU_KEYS:
+        what = f"{' '.join(keys)} in the tray menu"
+        _, x, y = poll("the icon in the tray", desktop.tray_icons)[0]
+        time.sleep(0.6)  # two clicks within the double-click time are a double click
+        desktop.click(x, y, 3)
+        poll("the tray menu to open", lambda: menu_open(desktop, meminfo))
+        desktop.keys(*keys)
+        if outcome == "the end":
+            program.wait_exit()
+            break
+        poll(f"{what} to close the menu", lambda: not menu_open(desktop, meminfo))
+        if outcome == "About":
+            about = desktop.window(r"^About Tarnlow$")
+            desktop.wait_keyboard(about, f"About opened by {what}")
+            desktop.keys("Tab", "Return")  # Okay
+            poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
+        elif outcome == "the window":
+            window = program.main_window()
+            desktop.wait_keyboard(window, f"the window brought back by {what}")
+            poll("the icon to leave the tray", lambda: not desktop.tray_icons())
+            desktop.run(["xdotool", "windowminimize", str(window)])
+            poll("the window to go to the tray again",
+                 lambda: not desktop.windows(r"^ [0-9.]+ Mb$") and desktop.tray_icons())
+        if outcome != "the window" and desktop.windows(r"^ [0-9.]+ Mb$"):
+            raise Failure(f"{what} brought the window back")
+        print(f"ok   {what}: {outcome}")
+    else:
+        raise Failure("the table does not end with Close")
+    print("ok   Up, Enter in the tray menu: the end")
+    lines = settings_lines(program.settings())
+    if lines[2:] != [" 1 ", " 1 ", " 0 "]:
+        raise Failure(f"closed from the tray, yet not saved to start there: {lines}")
+
+
+def wm_state(desktop, window):
+    """The ICCCM state the window manager gives a window: "Normal", "Iconic" or ""."""
+    match = re.search(r"window state: (\w+)", desktop.run(["xprop", "-id", str(window),
+                                                             "WM_STATE"]).stdout)
+    return match.group(1) if match else ""
+
+
+def dialog_minimize(desktop, exe, meminfo, directory):
+    """The window manager's minimize on About (openbox offers it on every window, as it does
+    xdotool's request) never hides the program: About is back at once, with the keyboard, and
+    the main window with it; then Okay still closes it."""
+    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 1 ", " 0 "])
+    program = Program(desktop, exe, directory)
+    main = program.main_window(START_TIMEOUT)
+    desktop.wait_keyboard(main, "the main window at start")
+    desktop.keys("F2", "Tab", "Tab", "Tab", "Return")  # the panel out, then "?"
+    about = desktop.window(r"^About Tarnlow$")
+    desktop.wait_keyboard(about, "About")
+    desktop.run(["xdotool", "windowminimize", str(about)])
+    time.sleep(1)  # time for the window manager to iconify it, had nothing undone that
+    poll("About and the main window to be on the screen after the minimize",
+         lambda: wm_state(desktop, about) == wm_state(desktop, main) == "Normal"
+         and desktop.windows(r"^About Tarnlow$") and desktop.windows(r"^ [0-9.]+ Mb$"))
+    desktop.wait_keyboard(about, "About after the minimize")
+    desktop.keys("Tab", "Return")  # Okay
+    poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
+    desktop.wait_keyboard(main, "the main window after About")
+    desktop.run(["wmctrl", "-i", "-c", hex(main)])
+    program.wait_exit()
 
 
 def pixels(twips):
@@ -257,6 +344,7 @@ def window_layout(desktop, exe, meminfo, directory):
 
 
 TESTS = {"first_run": first_run, "end_session": end_session, "shell_restart": shell_restart,
+         "tray_menu": tray_menu, "dialog_minimize": dialog_minimize,
          "window_layout": window_layout}
 
 

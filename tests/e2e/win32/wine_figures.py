@@ -11,8 +11,9 @@ TEST is one of:
                that figure's line and fit its control's width in the control's own font, and
                the window keep its size
     keyboard   no key reaches the buttons hidden under the collapsed panel; F2 slides it out
-               and back; Enter presses the focused button; under Setup the main window takes
-               no click
+               and back; Enter presses the focused button; Setup and About opened from the
+               main window have the keyboard and an active title; under Setup the main window
+               takes no click and the keyboard stays with Setup
 """
 
 import os
@@ -134,10 +135,11 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
 
     desktop.keys("Tab", "Return")
     setup = desktop.window(r"^Setup$")
-    say("Tab, Enter presses Setup")
+    desktop.wait_keyboard(setup, "Setup opened from the main window")
+    say("Tab, Enter presses Setup, which opens with the keyboard and an active title")
     click_centre(desktop, native_rect(desktop, meminfo, MAIN, "Reset"))
     time.sleep(1)
-    desktop.focus(setup)
+    desktop.wait_keyboard(setup, "Setup after a click on the main window behind it")
     desktop.keys("Tab", "Tab", "Return")  # Cancel
     poll("Tab, Tab, Enter in Setup to press Cancel", lambda: not desktop.windows(r"^Setup$"))
     if read_line(desktop, meminfo, "Record Min:")[0] != records:
@@ -145,11 +147,20 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     say("under Setup a click on the main window's Reset did nothing")
 
     # Back in the main window the focus is on "Setup" again: Tab goes on to "Reset".
-    desktop.focus(main)
+    desktop.wait_keyboard(main, "the main window after Setup")
     desktop.keys("Tab", "Return")
     poll("Tab, Enter to press Reset",
          lambda: read_line(desktop, meminfo, "Record Min:")[0] != records)
     say("Tab, Enter presses Reset")
+
+    desktop.keys("Tab", "Return")
+    about = desktop.window(r"^About Tarnlow$")
+    desktop.wait_keyboard(about, "About opened from the main window")
+    desktop.keys("Tab", "Return")  # Okay
+    poll("Tab, Enter in About to press Okay", lambda: not desktop.windows(r"^About Tarnlow$"))
+    desktop.wait_keyboard(main, "the main window after About")
+    say("Tab, Enter presses ?; About opens with the keyboard and an active title, and Okay "
+        "gives it back")
     desktop.run(["wmctrl", "-i", "-c", hex(main)])
     program.wait_exit()
 

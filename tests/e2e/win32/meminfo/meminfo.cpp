@@ -11,6 +11,8 @@
 //   meminfo line C PREFIX     for the control whose text starts with PREFIX inside that window:
 //                             "<text width> <client width>|<text>", the text's width in the
 //                             program's dialog font and the width it is shown in, in pixels
+//   meminfo menu              prints the rectangle on the screen of the pop-up menu that is
+//                             open, or fails when none is
 #include <windows.h>
 
 #include <shellapi.h>
@@ -145,11 +147,32 @@ int print_rect(const char* window_class, const char* control_text) {
     return 0;
 }
 
+int print_menu() {
+    // A pop-up menu's window is of the system's menu class, whichever program opened it; a
+    // hidden one may be kept for the next menu.
+    HWND menu = nullptr;
+    do {
+        menu = FindWindowExA(nullptr, menu, "#32768", nullptr);
+    } while (menu != nullptr && IsWindowVisible(menu) == 0);
+    if (menu == nullptr) {
+        std::fprintf(stderr, "no menu is open\n");
+        return 1;
+    }
+    RECT rect{};
+    GetWindowRect(menu, &rect);
+    print_rect(rect);
+    std::printf("\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) {
         return print_memory_status();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "menu") == 0) {
+        return print_menu();
     }
     if (argc == 3 && std::strcmp(argv[1], "restart-shell") == 0) {
         return restart_shell(argv[2]);
@@ -162,6 +185,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
-                 " line WINDOW-CLASS PREFIX]\n");
+                 " line WINDOW-CLASS PREFIX | menu]\n");
     return 2;
 }
