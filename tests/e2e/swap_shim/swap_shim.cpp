@@ -6,43 +6,15 @@
 // program runs by renaming a new file over it. Without the variable, or when the file cannot
 // be read, the real figures pass through unchanged.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "tests/e2e/swap_shim/chosen_figures.h"
 
 namespace {
 
 using SysinfoFunction = int (*)(struct sysinfo*);
-
-// Tenths of a megabyte, read by hand: the program may have set a locale whose decimal mark
-// is not a point, and strtod would follow it.
-bool read_tenths(const char*& p, std::uint64_t& tenths) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
-        ++p;
-    }
-    if (*p < '0' || *p > '9') {
-        return false;
-    }
-    std::uint64_t whole = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    std::uint64_t tenth = 0;
-    if (*p == '.') {
-        ++p;
-        if (*p >= '0' && *p <= '9') {
-            tenth = static_cast<std::uint64_t>(*p - '0');
-        }
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-        }
-    }
-    tenths = whole * 10 + tenth;
-    return true;
-}
 
 // The smallest byte count that shows as exactly `tenths` tenths of a megabyte.
 std::uint64_t bytes_of(std::uint64_t tenths) {
@@ -50,28 +22,12 @@ std::uint64_t bytes_of(std::uint64_t tenths) {
 }
 
 bool chosen_figures(std::uint64_t& used, std::uint64_t& total) {
-    const char* path = std::getenv("TARNLOW_SWAP_FILE");
-    if (path == nullptr) {
+    tarnlow::shim::ChosenTenths chosen;
+    if (!tarnlow::shim::read_chosen_tenths(chosen)) {
         return false;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char text[128] = {};
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0) {
-        return false;
-    }
-    const char* p = text;
-    std::uint64_t used_tenths = 0;
-    if (!read_tenths(p, used_tenths)) {
-        return false;
-    }
-    used = bytes_of(used_tenths);
-    std::uint64_t total_tenths = 0;
-    total = read_tenths(p, total_tenths) ? bytes_of(total_tenths) : used + (1ULL << 30);
+    used = bytes_of(chosen.used);
+    total = chosen.has_total ? bytes_of(chosen.total) : used + (1ULL << 30);
     if (total < used) {
         total = used;
     }

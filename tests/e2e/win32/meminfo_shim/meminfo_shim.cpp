@@ -19,37 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/e2e/swap_shim/chosen_figures.h"
+
 namespace {
 
 constexpr std::uint64_t memory_kb = 4ULL << 20;  // 4 GiB of memory, all of it available
 constexpr std::uint64_t page_kb = 4;
-
-// Tenths of a megabyte, read by hand: the program may have set a locale whose decimal mark
-// is not a point.
-bool read_tenths(const char*& p, std::uint64_t& tenths) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
-        ++p;
-    }
-    if (*p < '0' || *p > '9') {
-        return false;
-    }
-    std::uint64_t whole = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    std::uint64_t tenth = 0;
-    if (*p == '.') {
-        ++p;
-        if (*p >= '0' && *p <= '9') {
-            tenth = static_cast<std::uint64_t>(*p - '0');
-        }
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-        }
-    }
-    tenths = whole * 10 + tenth;
-    return true;
-}
 
 // The smallest count of kilobytes, in whole pages, that shows as `tenths` tenths of a
 // megabyte: a tenth is 102.4 kB, and a page (4 kB) is far less than that.
@@ -59,28 +34,12 @@ std::uint64_t kb_of(std::uint64_t tenths) {
 }
 
 bool chosen_figures(std::uint64_t& used_kb, std::uint64_t& total_kb) {
-    const char* path = std::getenv("TARNLOW_SWAP_FILE");
-    if (path == nullptr) {
+    tarnlow::shim::ChosenTenths chosen;
+    if (!tarnlow::shim::read_chosen_tenths(chosen)) {
         return false;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char text[128] = {};
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0) {
-        return false;
-    }
-    const char* p = text;
-    std::uint64_t used_tenths = 0;
-    if (!read_tenths(p, used_tenths)) {
-        return false;
-    }
-    used_kb = kb_of(used_tenths);
-    std::uint64_t total_tenths = 0;
-    total_kb = read_tenths(p, total_tenths) ? kb_of(total_tenths) : used_kb + (1ULL << 20);
+    used_kb = kb_of(chosen.used);
+    total_kb = chosen.has_total ? kb_of(chosen.total) : used_kb + (1ULL << 20);
     if (total_kb < used_kb) {
         total_kb = used_kb;
     }
