@@ -103,3 +103,15 @@ class SwapFigures:
         with open(new, "w", encoding="ascii") as figures:
             figures.write(text + "\n")
         os.replace(new, self.path)
+
+
+def outcome(case):
+    """Runs a test case (a function of no arguments) and gives the script's exit code: 0 when it
+    passed, 1 when it failed, with a last line that says which."""
+    try:
+        case()
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        return 1
+    print("passed", flush=True)
+    return 0

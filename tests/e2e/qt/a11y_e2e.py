@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktop import Desktop, Failure, check, missing_tools, wait_for  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 SKIP = 77
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -186,13 +186,10 @@ def main():
     if missing:
         print(f"skipped: missing {' '.join(missing)}")
         return SKIP
-    try:
+    def case():
         run(os.path.abspath(args.program), args.shim)
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_for  # noqa: E402
+from xtest import outcome  # noqa: E402
 
 SKIP = 77
 SCREEN = (1024, 768)
@@ -317,18 +318,15 @@ def main():
         print(f"skipped: missing {' '.join(missing)}")
         return SKIP
     program = os.path.abspath(args.program)
-    try:
+    def case():
         if args.test == "session":
             session(program, args.screenshot)
         elif args.test == "signals":
             signals(program)
         else:
             no_tray(program)
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktop import Desktop, Failure, check, missing_tools, wait_for  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 SKIP = 77
 FIGURES = [0, 11.7, 123.4, 1234.5, 12345.6, 65535.9, 999999.9]
@@ -175,14 +175,11 @@ def main():
     if missing:
         print(f"SKIP: missing {', '.join(missing)}")
         return SKIP
-    try:
+    def case():
         for scale in (1, 2):
             run_scale(args.program, args.shim, scale, args.screenshot)
-    except Failure as failure:
-        print(f"FAIL {failure}")
-        return 1
-    print("PASS")
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

@@ -18,9 +18,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from desktop import Desktop, Failure, check, missing_tools, wait_for  # noqa: E402
+from desktop import Desktop, check, missing_tools, wait_for  # noqa: E402
 from figures_qt import settled_lines  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 SKIP = 77
 DESIGNED_WIDTH = 266
@@ -110,13 +110,10 @@ def main():
     if missing_tools():
         print(f"SKIP: missing {', '.join(missing_tools())}")
         return SKIP
-    try:
+    def case():
         run(sys.argv[1], sys.argv[2])
-    except Failure as failure:
-        print(f"FAIL {failure}")
-        return 1
-    print("PASS")
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

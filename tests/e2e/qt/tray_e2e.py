@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import dbus_tray  # noqa: E402
 from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_for  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 SKIP = 77
 CLASS = "tarnlow"
@@ -320,7 +320,7 @@ def main():
         print(f"skipped: missing {' '.join(missing)}")
         return SKIP
     program = os.path.abspath(args.program)
-    try:
+    def case():
         if args.test == "xembed":
             xembed(program, args.shim, args.starts)
         elif args.test == "dbus":
@@ -331,11 +331,8 @@ def main():
             dbus_gone(program, args.shim)
         else:
             dbus_no_tray(program, args.shim)
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

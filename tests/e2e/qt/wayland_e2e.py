@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tty"))
 import wayland  # noqa: E402
 from desktop import Failure, check, wait_for  # noqa: E402
 from dbus_tray import gdbus  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 SKIP = 77
 IN_TRAY = b" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n"
@@ -233,16 +233,13 @@ def main():
                 os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
                 os.replace(os.path.join(shot_dir, "wayland.png"), args.screenshot)
             return code
-    try:
+    def case():
         if args.test == "sway":
             sway_case(program, args.shim, args.screenshot)
         else:
             no_platform(program)
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_session import Failure  # noqa: E402
 from tty_e2e import Run, say, write_settings  # noqa: E402
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, outcome  # noqa: E402
 
 FIGURES = [0, 11.7, 123.4, 1234.5, 12345.6, 65535.9, 999999.9]
 
@@ -184,13 +184,10 @@ def main():
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    try:
+    def case():
         CASES[sys.argv[3]](os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
-    except Failure as failure:
-        print("FAILED:", failure, flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":

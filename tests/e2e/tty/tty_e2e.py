@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_session import Failure, TmuxSession  # noqa: E402
-from xtest import swap_mb  # noqa: E402 (tmux_session puts its folder on the path)
+from xtest import swap_mb, outcome  # noqa: E402 (tmux_session puts its folder on the path)
 
 FIGURE = r"[ -]\d+(?:\.\d)?"
 STATUS = re.compile(rf"Minimum Size: ({FIGURE}) Mb    Maximum Size: ({FIGURE}) Mb")
@@ -392,13 +392,10 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print(__doc__ + "CASE is one of: " + ", ".join(CASES), file=sys.stderr)
         return 2
-    try:
+    def case():
         CASES[sys.argv[2]](os.path.abspath(sys.argv[1]))
-    except Failure as failure:
-        print("FAILED:", failure, flush=True)
-        return 1
-    print("passed", flush=True)
-    return 0
+
+    return outcome(case)
 
 
 if __name__ == "__main__":
