@@ -63,4 +63,17 @@ class SettingsReader {
     bool at_end_ = false;
 };
 
+// The lines read from the start of a file, in the order of the file: those up to the first line
+// that fails (a missing line, a number too large, a window state other than 0, 1 or 2).
+struct SettingsRead {
+    static constexpr int line_count = 5;
+
+    Settings settings;  // the values of the lines read; the rest unset
+    int lines = 0;
+
+    bool complete() const { return lines == line_count; }
+};
+
+SettingsRead read_settings(SettingsReader& reader);
+
 }  // namespace tarnlow

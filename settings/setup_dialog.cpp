@@ -1,15 +1,13 @@
 #include "settings/setup_dialog.h"
 
 #include "monitor/number_text.h"
-#include "windows/application.h"
-#include "windows/main_window.h"
 
 namespace tarnlow {
 
 using platform::ControlKind;
 
-Form2::Form2(Application& app)
-    : Form(app, "Form2"),
+Form2::Form2(FormRuntime& runtime, SetupOptions& options)
+    : Form(runtime, "Form2"),
       // Under Frame1 and first in tab order: it holds the focus when the dialog opens, so no
       // visible control shows a focus mark and Enter does nothing until the user moves on.
       Command2(*this, "Command2", ControlKind::button, nullptr, {1920, 240, 375, 255}, "Command2",
@@ -21,7 +19,8 @@ Form2::Form2(Application& app)
              "Minimize to System Tray", 5),
       Command3(*this, "Command3", ControlKind::button, nullptr, {2640, 240, 1095, 255}, "Ok", 1),
       Command1(*this, "Command1", ControlKind::button, nullptr, {2640, 600, 1095, 255}, "Cancel",
-               2) {}
+               2),
+      options_(options) {}
 
 platform::WindowDesc Form2::desc() const {
     // Its designed place is not used: the load handler centres it.
@@ -47,16 +46,14 @@ int check_value_of(double option) {
 void Form2::Form_Load() {
     const platform::ScreenMetrics screen = platform().screen();
     move((screen.width_twips - Width()) / 2, (screen.height_twips - Height()) / 2);
-    const Form1& main = app().form1();
-    Check1.set_value(check_value_of(main.marqueeOn().number()));
-    Check2.set_value(check_value_of(main.IconMode.number()));
+    Check1.set_value(check_value_of(options_.marqueeOn().number()));
+    Check2.set_value(check_value_of(options_.IconMode.number()));
 }
 
 void Form2::on_click(Control& control) {
     if (&control == &Command3) {  // Ok
-        Form1& main = app().form1();
-        main.set_marqueeOn(MbValue::int16(static_cast<std::int16_t>(Check1.value())));
-        main.IconMode = MbValue::int16(static_cast<std::int16_t>(Check2.value()));
+        options_.set_marqueeOn(MbValue::int16(static_cast<std::int16_t>(Check1.value())));
+        options_.IconMode = MbValue::int16(static_cast<std::int16_t>(Check2.value()));
         unload();
     } else if (&control == &Command1) {  // Cancel
         unload();

@@ -2,13 +2,29 @@
 // they reach the settings file when the program ends.
 #pragma once
 
-#include "windows/form.h"
+#include "monitor/mb_value.h"
+#include "runtime/form.h"
 
 namespace tarnlow {
 
+// The program's two options, held by the window they belong to and handed to the dialog. The
+// ticker option is behind a setter, since its holder acts on a change.
+class SetupOptions {
+  public:
+    MbValue IconMode;  // 1: minimize to the tray
+
+    const MbValue& marqueeOn() const { return marqueeOn_; }
+    virtual void set_marqueeOn(const MbValue& value) = 0;
+
+  protected:
+    ~SetupOptions() = default;
+
+    MbValue marqueeOn_;
+};
+
 class Form2 final : public Form {
   public:
-    explicit Form2(Application& app);
+    Form2(FormRuntime& runtime, SetupOptions& options);
 
     // Back to front.
     Control Command2;
@@ -23,6 +39,9 @@ class Form2 final : public Form {
   protected:
     platform::WindowDesc desc() const override;
     void Form_Load() override;
+
+  private:
+    SetupOptions& options_;
 };
 
 // What a check box shows for an option: the value rounded to a whole number, halves to even;

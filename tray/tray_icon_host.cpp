@@ -8,7 +8,7 @@ namespace tarnlow {
 
 namespace record = platform::shell_record;
 
-frmTrayIcon::frmTrayIcon(Application& app) : Form(app, "frmTrayIcon") {}
+frmTrayIcon::frmTrayIcon(FormRuntime& runtime) : Form(runtime, "frmTrayIcon") {}
 
 platform::WindowDesc frmTrayIcon::desc() const {
     // Never shown: it only owns the tray icon and takes the shell's notifications.
@@ -29,10 +29,6 @@ void frmTrayIcon::Form_Load() {
 
 void frmTrayIcon::Form_Unload() {
     Update(false);
-}
-
-void frmTrayIcon::SetCallback(Form& ob) {
-    Owner = &ob;
 }
 
 void fill_tip(platform::ShellRecord& data, std::string_view text) {
@@ -85,10 +81,9 @@ void frmTrayIcon::on_shell_callback(platform::MouseCode code) {
         ~Leave() { flag = false; }
     } leave{inCallback};
     if (trayMsg >= first_passed_code && trayMsg <= last_passed_code) {
-        TrayIconOwner* const owner = Owner != nullptr ? Owner->tray_icon_owner() : nullptr;
-        if (owner != nullptr) {
+        if (callback_ != nullptr) {
             try {
-                owner->TrayIconCallback(trayMsg);
+                callback_->TrayIconCallback(trayMsg);
             } catch (const std::exception&) {
                 // A failing callback must not take the tray host down with it.
             }

@@ -2,14 +2,16 @@
 // refreshes and removes it, and passes the icon's mouse notifications on to its owner.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
-#include "windows/form.h"
+#include "runtime/form.h"
 
 namespace tarnlow {
 
-// A window that takes the tray icon's notifications. Its form's tray_icon_owner() returns it.
+// A window that takes the tray icon's notifications.
 class TrayIconOwner {
   public:
     virtual void TrayIconCallback(platform::MouseCode msg) = 0;
@@ -20,18 +22,29 @@ class TrayIconOwner {
 
 class frmTrayIcon final : public Form {
   public:
-    explicit frmTrayIcon(Application& app);
+    explicit frmTrayIcon(FormRuntime& runtime);
 
     // True while the host believes its icon is in the tray; it follows the calls made, not
     // what the shell answered.
     bool IconIsOn = false;
-    // The window whose TrayIconCallback is called; none until SetCallback.
+    // The window given to SetCallback; none until then.
     Form* Owner = nullptr;
     // The record sent to the shell, kept for the life of the host: fields a call does not set
     // keep their last values.
     platform::ShellRecord IconData{};
 
-    void SetCallback(Form& ob);
+    // Any window of the program may be given; only one with a TrayIconCallback is called.
+    // (Told apart by its type here rather than by dynamic_cast: the Windows program is built
+    // without run-time type information.)
+    template <std::derived_from<Form> Window>
+    void SetCallback(Window& ob) {
+        Owner = &ob;
+        if constexpr (std::derived_from<Window, TrayIconOwner>) {
+            callback_ = &ob;
+        } else {
+            callback_ = nullptr;
+        }
+    }
     // True shows or refreshes the icon with the host's own icon and caption; false removes it.
     void Update(bool IconOn);
 
@@ -51,6 +64,7 @@ class frmTrayIcon final : public Form {
     void Form_Unload() override;
 
   private:
+    TrayIconOwner* callback_ = nullptr;  // Owner, where it has the callback
     bool inCallback = false;
     platform::MouseCode trayMsg = platform::MouseCode::none;
 };

@@ -1,7 +1,5 @@
 #include "windows/about_window.h"
 
-#include "windows/application.h"
-
 namespace tarnlow {
 
 using platform::ControlKind;
@@ -21,8 +19,8 @@ constexpr const char* notice[] = {"Copyright (C) Quorvane Software.",
 
 }  // namespace
 
-Form3::Form3(Application& app)
-    : Form(app, "Form3"),
+Form3::Form3(FormRuntime& runtime)
+    : Form(runtime, "Form3"),
       // Under Frame1 and first in tab order, so it takes the focus and no visible control
       // shows a focus mark.
       Command2(*this, "Command2", ControlKind::button, nullptr, {3360, 840, 735, 255}, "Command2",

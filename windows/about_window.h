@@ -2,13 +2,13 @@
 // and donation text. Modal, closed by its one button.
 #pragma once
 
-#include "windows/form.h"
+#include "runtime/form.h"
 
 namespace tarnlow {
 
 class Form3 final : public Form {
   public:
-    explicit Form3(Application& app);
+    explicit Form3(FormRuntime& runtime);
 
     // Back to front.
     Control Command2;

@@ -3,21 +3,16 @@
 #include "settings/setup_dialog.h"
 #include "tray/tray_icon_host.h"
 #include "windows/about_window.h"
-#include "windows/form.h"
 #include "windows/main_window.h"
 
 namespace tarnlow {
 
-using platform::Event;
-
 Application::Application(platform::Platform& platform)
-    : platform_(platform),
+    : FormRuntime(platform),
       tray_icon_host_(std::make_unique<frmTrayIcon>(*this)),
-      form2_(std::make_unique<Form2>(*this)),
-      form3_(std::make_unique<Form3>(*this)),
-      form1_(std::make_unique<Form1>(*this)) {
-    platform_.set_event_sink(this);
-}
+      form1_(std::make_unique<Form1>(*this)),
+      form2_(std::make_unique<Form2>(*this, *form1_)),
+      form3_(std::make_unique<Form3>(*this)) {}
 
 Application::~Application() {
     // Windows go before the sink does.
@@ -25,7 +20,6 @@ Application::~Application() {
     form3_.reset();
     form2_.reset();
     tray_icon_host_.reset();
-    platform_.set_event_sink(nullptr);
 }
 
 Form1& Application::form1() {
@@ -61,91 +55,32 @@ Form* Application::find_form(std::string_view name) const {
 
 int Application::run() {
     form1().show();
-    return platform_.run();
+    return platform().run();
 }
 
-void Application::on_event(const Event& event) {
-    switch (event.kind) {
-        case Event::Kind::timer:
-            if (Timer* const timer = timers_.find(event.timer)) {
-                dispatch_timer(*timer);
-            }
-            return;
-        case Event::Kind::end_session:
-            // The session ends as if the main window were closed: the records are saved.
-            if (form1_->loaded()) {
-                form1_->unload();
-            }
-            return;
-        case Event::Kind::notification_area:
-            if (form1_->loaded()) {
-                form1_->notification_area_changed(event.value != 0);
-            }
-            return;
-        case Event::Kind::process_ending:
-            if (form1_->loaded()) {
-                form1_->save_before_ending();
-            }
-            return;
-        case Event::Kind::click:
-            if (Control* const found = controls_.find(event.control)) {
-                if (Form* const form = windows_.find(event.window)) {
-                    if (found->kind() == platform::ControlKind::check_box) {
-                        found->turn_over();
-                    }
-                    form->on_click(*found);
-                }
-            }
-            return;
-        case Event::Kind::close_box:
-        case Event::Kind::state_changed:
-        case Event::Kind::shell_callback:
-        case Event::Kind::tray_menu_chosen:
-        case Event::Kind::function_key:
-            break;
-    }
-    Form* const found = windows_.find(event.window);
-    if (found == nullptr) {
-        return;
-    }
-    Form& form = *found;
-    if (event.kind == Event::Kind::close_box) {
-        form.on_close_box();
-    } else if (event.kind == Event::Kind::state_changed) {
-        form.on_user_state(event.window_state());
-    } else if (event.kind == Event::Kind::tray_menu_chosen) {
-        if (&form == form1_.get()) {
-            form1_->tray_menu_chosen(event.value);
-        }
-    } else if (event.kind == Event::Kind::function_key) {
-        form.on_function_key(event.value);
-    } else {
-        form.on_shell_callback(event.mouse_code());
+void Application::on_end_session() {
+    // The session ends as if the main window were closed: the records are saved.
+    if (form1_->loaded()) {
+        form1_->unload();
     }
 }
 
-void Application::dispatch_timer(Timer& timer) {
-    // The platform delivers no tick to an asleep timer nor into its own running handler.
-    timer.form_.on_timer(timer);
+void Application::on_process_ending() {
+    if (form1_->loaded()) {
+        form1_->save_before_ending();
+    }
 }
 
-void Application::register_window(platform::WindowId id, Form* form) {
-    windows_.set(id, form);
+void Application::on_notification_area(bool present) {
+    if (form1_->loaded()) {
+        form1_->notification_area_changed(present);
+    }
 }
-void Application::unregister_window(platform::WindowId id) {
-    windows_.erase(id);
-}
-void Application::register_control(platform::ControlId id, Control* control) {
-    controls_.set(id, control);
-}
-void Application::unregister_control(platform::ControlId id) {
-    controls_.erase(id);
-}
-void Application::register_timer(platform::TimerId id, Timer* timer) {
-    timers_.set(id, timer);
-}
-void Application::unregister_timer(platform::TimerId id) {
-    timers_.erase(id);
+
+void Application::on_tray_menu_chosen(Form& form, int item) {
+    if (&form == form1_.get()) {
+        form1_->tray_menu_chosen(item);
+    }
 }
 
 int run_program(platform::Platform& platform) {

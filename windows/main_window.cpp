@@ -30,7 +30,9 @@ Form1::Form1(Application& app)
       Label1(*this, "Label1", ControlKind::label, &Frame2, {120, 240, 3645, 255}, ""),
       Label2(*this, "Label2", ControlKind::label, &Frame2, {120, 480, 3615, 255}, ""),
       Timer1(*this, "Timer1", 500),
-      Timer2(*this, "Timer2", 100) {
+      Timer2(*this, "Timer2", 100),
+      app_(app),
+      settings_(app.platform()) {
     Label1.set_centred(true);
     Label2.set_centred(true);
     Command1.set_spoken_name("About");  // "?" opens the About window
@@ -98,7 +100,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::Form_Unload() {
-    save_settings();
+    settings_.save(current_settings());
     remove_tray_icon();
     platform().end_program();
 }
@@ -126,7 +128,7 @@ void Form1::Timer1_Timer() {
     update_records(figures);
     Label1.set_caption(texts_.run_line(figures.minSize, figures.maxSize));
     Label2.set_caption(texts_.record_line(figures.absminSize, figures.absmaxSize));
-    save_settings_when_due();
+    settings_.save_when_due(current_settings());
 }
 
 void Form1::Timer2_Timer() {
@@ -145,9 +147,9 @@ void Form1::on_click(Control& control) {
     } else if (&control == &Frame1) {
         Frame1_Click();
     } else if (&control == &Command1) {
-        app().form3().show_modal();
+        app_.form3().show_modal();
     } else if (&control == &Command2) {
-        app().form2().show_modal();
+        app_.form2().show_modal();
     } else if (&control == &Command3) {
         Command3_Click();
     }

@@ -9,26 +9,28 @@
 
 #include "monitor/mb_value.h"
 #include "monitor/sampler.h"
-#include "settings/settings_keeper.h"
+#include "runtime/form.h"
+#include "settings/settings_store.h"
+#include "settings/setup_dialog.h"
 #include "tray/tray_icon_host.h"
-#include "windows/form.h"
 
 namespace tarnlow {
 
-class Form1 final : public Form, public TrayIconOwner {
+class Application;
+
+class Form1 final : public Form, public TrayIconOwner, public SetupOptions {
   public:
     explicit Form1(Application& app);
 
     // --- Public values ---------------------------------------------------------------------
     // The figures SwapSize, minSize, maxSize, absminSize and absmaxSize.
     Figures figures;
-    MbValue IconMode;  // 1: minimize to the tray
-    MbValue X;         // the ticker's offset
+    // The options IconMode and marqueeOn are the window's SetupOptions.
+    MbValue X;  // the ticker's offset
 
-    // The ticker option. Kept behind a setter because the ticker's timer sleeps while the
-    // option is off, so an idle monitor is not woken ten times a second for nothing.
-    const MbValue& marqueeOn() const { return marqueeOn_; }
-    void set_marqueeOn(const MbValue& value);
+    // The ticker's timer sleeps while the option is off, so an idle monitor is not woken ten
+    // times a second for nothing.
+    void set_marqueeOn(const MbValue& value) override;
 
     // A public value by its name ("SwapSize", "X", ...), for inspection; nullptr if unknown.
     const MbValue* value(std::string_view name) const;
@@ -59,7 +61,6 @@ class Form1 final : public Form, public TrayIconOwner {
     void tray_menu_chosen(int chosen);
     // The desktop's notification area appeared or went away.
     void notification_area_changed(bool present);
-    TrayIconOwner* tray_icon_owner() override { return this; }
 
     void on_click(Control& control) override;
     void on_timer(Timer& timer) override;
@@ -90,9 +91,7 @@ class Form1 final : public Form, public TrayIconOwner {
 
     // Settings file: read at load, written within a minute of a change and at unload.
     void load_settings();
-    void save_settings();
-    void save_settings_when_due();
-    std::string write_settings();
+    void apply_settings(const SettingsRead& read);
     Settings current_settings() const;
 
     // The tray side of the window.
@@ -101,11 +100,10 @@ class Form1 final : public Form, public TrayIconOwner {
     void remove_tray_icon();
     void TrayMenu_Click(std::string_view item);
     std::vector<std::string> tray_menu_captions() const;
-    void restore_from_menu();
 
-    MbValue marqueeOn_;
+    Application& app_;
     FigureTexts texts_;
-    SettingsKeeper keeper_;
+    SettingsStore settings_;
 };
 
 }  // namespace tarnlow

@@ -9,7 +9,7 @@
 
 #include "platform/sim/sim_platform.h"
 #include "windows/application.h"
-#include "windows/form.h"
+#include "runtime/form.h"
 
 namespace tarnlow::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The table of the program's objects by native id: what each sequence of registrations leaves.
-#include "windows/id_table.h"
+#include "runtime/id_table.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,6 @@ class Owner final : public Form, public TrayIconOwner {
             action(static_cast<int>(msg));
         }
     }
-    TrayIconOwner* tray_icon_owner() override { return this; }
 
   protected:
     platform::WindowDesc desc() const override {
@@ -94,10 +93,14 @@ class TrayHost : public ::testing::Test {
     }
 };
 
-static_assert(std::is_invocable_v<decltype(&frmTrayIcon::SetCallback), frmTrayIcon&, Form1&>);
-static_assert(!std::is_invocable_v<decltype(&frmTrayIcon::SetCallback), frmTrayIcon&, int>);
-static_assert(
-    !std::is_invocable_v<decltype(&frmTrayIcon::SetCallback), frmTrayIcon&, std::string&>);
+// SetCallback takes a window of the program and nothing else.
+template <typename Argument>
+constexpr bool takes_callback = requires(frmTrayIcon& host, Argument& ob) {
+    host.SetCallback(ob);
+};
+static_assert(takes_callback<Form1>);
+static_assert(!takes_callback<int>);
+static_assert(!takes_callback<std::string>);
 
 TEST_F(TrayHost, StartsLoadedHiddenWithNoIconAndNoOwner) {
     EXPECT_TRUE(host.loaded());

@@ -7,7 +7,7 @@
 #include "tools/tarnlow_sim/scenario_runner.h"
 #include "tools/tarnlow_sim/scenario_text.h"
 #include "tray/tray_icon_host.h"
-#include "windows/form.h"
+#include "runtime/form.h"
 #include "windows/main_window.h"
 
 namespace tarnlow::scenario {

@@ -13,9 +13,8 @@
 
 namespace tarnlow {
 
-class Application;
 class Form;
-class TrayIconOwner;
+class FormRuntime;
 
 // A control as the program sees it: its design, what it shows now, and its native id
 // while the form is loaded. Positions and sizes are in the form's own units.
@@ -105,7 +104,7 @@ class Timer {
 
   private:
     friend class Form;
-    friend class Application;
+    friend class FormRuntime;
     void create();
     void forget();
 
@@ -118,7 +117,7 @@ class Timer {
 
 class Form {
   public:
-    Form(Application& app, std::string name);
+    Form(FormRuntime& runtime, std::string name);
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
     virtual ~Form();
@@ -166,7 +165,7 @@ class Form {
     const std::vector<Control*>& controls() const { return controls_; }
     Control* find_control(std::string_view name) const;
 
-    // Events from the platform, routed by the application.
+    // Events from the platform, routed by the runtime.
     // A click on a check box has already turned the box over when this runs.
     virtual void on_click(Control& control);
     virtual void on_close_box();
@@ -174,11 +173,6 @@ class Form {
     virtual void on_shell_callback(platform::MouseCode code);
     virtual void on_timer(Timer& timer);
     virtual void on_function_key(int number);
-
-    // The form as the one that takes the tray icon's notifications, if it does. Asked rather
-    // than found by dynamic_cast: the Windows program is built without run-time type
-    // information.
-    virtual TrayIconOwner* tray_icon_owner() { return nullptr; }
 
   protected:
     // The window as designed: caption, place, border, boxes and icon.
@@ -189,7 +183,6 @@ class Form {
     virtual void Form_Unload() {}
     virtual void Form_Resize() {}
 
-    Application& app() const { return app_; }
     platform::Platform& platform() const;
 
   private:
@@ -203,7 +196,7 @@ class Form {
     // Widens the window's design where a text would not fit, and places the controls.
     void lay_out_for_text(platform::WindowDesc& desc);
 
-    Application& app_;
+    FormRuntime& runtime_;
     std::string name_;
     std::vector<Control*> controls_;  // in creation order: later ones lie above earlier ones
     std::vector<Timer*> timers_;

@@ -1,0 +1,140 @@
+// Where a form's controls lie and which of them take the keyboard focus: the window widened
+// for its texts, and the focus rule.
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "runtime/form.h"
+
+namespace tarnlow {
+
+using platform::ControlId;
+
+namespace {
+
+// A rectangle with its edges, for the coverage arithmetic of the focus rule.
+struct Edges {
+    double left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+Edges meet(const Edges& a, const Edges& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// The edges of `rect`, moved by (x, y).
+Edges edges_of(const platform::Rect& rect, double x = 0, double y = 0) {
+    return {x + rect.left, y + rect.top, x + rect.left + rect.width, y + rect.top + rect.height};
+}
+
+// Whether some of `area` lies outside every one of `covers`: the first cover cuts away what
+// it overlaps, leaving at most four strips around it, and what the others leave of any strip
+// is enough. (A form has a few frames. This keeps std::sort and the vectors of a grid of
+// cells out of the static Windows program.)
+bool shows_past(const Edges& area, std::span<const Edges> covers) {
+    if (area.empty()) {
+        return false;
+    }
+    if (covers.empty()) {
+        return true;
+    }
+    const Edges cut = meet(area, covers.front());
+    const std::span<const Edges> others = covers.subspan(1);
+    if (cut.empty()) {
+        return shows_past(area, others);
+    }
+    return shows_past({area.left, area.top, area.right, cut.top}, others) ||
+           shows_past({area.left, cut.bottom, area.right, area.bottom}, others) ||
+           shows_past({area.left, cut.top, cut.left, cut.bottom}, others) ||
+           shows_past({cut.right, cut.top, area.right, cut.bottom}, others);
+}
+
+bool is_focus_kind(platform::ControlKind kind) {
+    return kind == platform::ControlKind::button || kind == platform::ControlKind::check_box ||
+           kind == platform::ControlKind::list_box;
+}
+
+}  // namespace
+
+bool Form::can_see(const Control& control) const {
+    // Walks out from the control through its frames: at each level the part still seen is
+    // clipped by the frame holding it, and the frames created after it at that level (which
+    // lie above it, opaque) cover what they overlap.
+    const auto index_of = [this](const Control* c) {
+        return std::find(controls_.begin(), controls_.end(), c) - controls_.begin();
+    };
+    double x = 0;
+    double y = 0;
+    for (const Control* c = control.container_; c != nullptr; c = c->container_) {
+        x += c->bounds_.left;
+        y += c->bounds_.top;
+    }
+    Edges area = edges_of(control.bounds_, x, y);
+    std::vector<Edges> covers;
+    for (const Control* level = &control; level != nullptr; level = level->container_) {
+        double ox = 0;
+        double oy = 0;
+        for (const Control* c = level->container_; c != nullptr; c = c->container_) {
+            ox += c->bounds_.left;
+            oy += c->bounds_.top;
+        }
+        for (auto i = index_of(level) + 1; i < std::ssize(controls_); ++i) {
+            const Control* above = controls_[static_cast<std::size_t>(i)];
+            if (above->container_ == level->container_ &&
+                above->desc_.kind == platform::ControlKind::frame) {
+                covers.push_back(edges_of(above->bounds_, ox, oy));
+            }
+        }
+        if (const Control* frame = level->container_) {
+            area = meet(area, {ox, oy, ox + frame->bounds_.width, oy + frame->bounds_.height});
+        }
+    }
+    return !area.empty() && shows_past(area, covers);
+}
+
+void Form::update_focus(bool tell_platform) {
+    for (Control* control : controls_) {
+        const bool takes = control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) &&
+                           can_see(*control);
+        if (takes != control->takes_focus_) {
+            control->takes_focus_ = takes;
+            if (tell_platform && control->id_ != ControlId::none) {
+                platform().set_control_takes_focus(control->id_, takes);
+            }
+        }
+    }
+}
+
+void Form::lay_out_for_text(platform::WindowDesc& desc) {
+    // Every text is shown whole on one line in the platform's own font: where one would not
+    // fit, the whole window is laid out that much wider, once, before it is created. Controls
+    // covered by a frame of their own level are hidden by design and do not count; those
+    // inside a covered frame show when it moves out, and do.
+    stretch_ = 1;
+    for (const Control* control : controls_) {
+        const bool hidden_by_design =
+            std::any_of(controls_.begin(), controls_.end(), [&](const Control* above) {
+                if (above == control || above->container_ != control->container_ ||
+                    above->desc_.kind != platform::ControlKind::frame ||
+                    std::find(controls_.begin(), controls_.end(), above) <
+                        std::find(controls_.begin(), controls_.end(), control)) {
+                    return false;
+                }
+                const Edges cover = edges_of(above->desc_.bounds);
+                return !shows_past(edges_of(control->desc_.bounds), {&cover, 1});
+            });
+        if (!hidden_by_design) {
+            stretch_ = std::max(stretch_, control->text_stretch());
+        }
+    }
+    desc.bounds.width *= stretch_;
+    const double scale = twips_per_unit();
+    for (Control* control : controls_) {
+        const platform::Rect& d = control->desc_.bounds;
+        control->bounds_ = {d.left * stretch_ / scale, d.top / scale, d.width * stretch_ / scale,
+                            d.height / scale};
+    }
+}
+
+}  // namespace tarnlow
