@@ -5,11 +5,13 @@
 #include <QIcon>
 #include <QMargins>
 #include <QPointer>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,11 @@
 #include "platform/qt/xlib_requests.h"
 
 namespace tarnlow::qt {
+
+// The program's text (UTF-8) as Qt's.
+inline QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Needs a QApplication for its whole life.
 class QtPlatform final : public platform::Platform {

@@ -7,9 +7,13 @@
 #include <QPixmap>
 #include <QToolTip>
 
+#include "platform/qt/qt_platform.h"
 #include "platform/shell_record.h"
 
 namespace tarnlow::qt {
+
+using platform::Event;
+using platform::WindowId;
 
 namespace {
 
@@ -195,6 +199,34 @@ const QSystemTrayIcon* Tray::find(std::uint32_t window, std::uint32_t id) const 
 void Tray::activate(std::uint32_t window, std::uint32_t id,
                     QSystemTrayIcon::ActivationReason reason) {
     on_activated(Key{window, id}, reason);
+}
+
+void QtPlatform::set_tray_menu(WindowId owner, const std::vector<std::string>& captions) {
+    QStringList items;
+    for (const auto& caption : captions) {
+        items.push_back(QString::fromStdString(caption));
+    }
+    tray_menu_owner_ = owner;
+    tray_.set_menu(items);
+}
+
+void QtPlatform::shell_notify_icon(platform::ShellMessage message,
+                                   const platform::ShellRecord& record) {
+    tray_.notify(message, record);
+}
+
+bool QtPlatform::has_notification_area() {
+    return Tray::available();
+}
+
+void QtPlatform::tray_callback(std::uint32_t native_window, platform::MouseCode code) {
+    // The shell's callback reaches the record's window.
+    for (const auto& [id, window] : windows_) {
+        if (native_window_handle(id) == native_window) {
+            deliver(Event::shell_callback(id, code));
+            return;
+        }
+    }
 }
 
 }  // namespace tarnlow::qt

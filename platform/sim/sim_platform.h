@@ -75,7 +75,7 @@ class SimPlatform final : public platform::Platform {
     void set_input(Input* input) { input_ = input; }
 
     // --- Platform -------------------------------------------------------------------------------
-    void set_event_sink(platform::EventSink* sink) override { sink_ = sink; }
+    void set_event_sink(platform::EventSink* sink) override;
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -104,7 +104,7 @@ class SimPlatform final : public platform::Platform {
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     platform::ScreenMetrics screen() override;
-    platform::MemoryStatus memory_status() override { return memory_; }
+    platform::MemoryStatus memory_status() override;
     void shell_notify_icon(platform::ShellMessage message,
                            const platform::ShellRecord& record) override;
     bool has_notification_area() override { return notification_area_; }
@@ -115,7 +115,7 @@ class SimPlatform final : public platform::Platform {
     bool hold_file(const std::string& name) override;
 
     // --- What the scenario does -----------------------------------------------------------------
-    void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
+    void set_memory_status(platform::MemoryStatus status);
     // The notification area appears or goes away (its icons with it), as a tray panel starts
     // or ends; the program hears of a change.
     void set_notification_area(bool present);
@@ -171,6 +171,9 @@ class SimPlatform final : public platform::Platform {
     // Waits for events until `done` says the wait is over.
     template <typename Done>
     void wait_until(Done done);
+    // Runs a nested wait until it is over: a modal window until it is gone, a message box or a
+    // menu until it is closed. Returns the menu's choice.
+    int nested_wait(Wait wait);
     platform::Rect absolute_bounds(const Control& control) const;
 
     platform::EventSink* sink_ = nullptr;

@@ -57,9 +57,4 @@ void SimPlatform::advance(std::uint64_t ms) {
     now_ms_ = std::max(now_ms_, target);
 }
 
-void SimPlatform::yield() {
-    // Only what is already due runs; a yield never moves the clock or reads input.
-    run_due_ticks();
-}
-
 }  // namespace tarnlow::sim

@@ -114,4 +114,9 @@ bool SimPlatform::takes_input(const Window& window, WindowId id) const {
     return true;
 }
 
+platform::ScreenMetrics SimPlatform::screen() {
+    return {screen_width_pixels * twips_per_pixel, screen_height_pixels * twips_per_pixel,
+            twips_per_pixel, twips_per_pixel};
+}
+
 }  // namespace tarnlow::sim

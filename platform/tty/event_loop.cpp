@@ -114,12 +114,6 @@ void TtyPlatform::dispatch(const Pending& item) {
     }
 }
 
-void TtyPlatform::deliver(const Event& event) {
-    if (sink_ != nullptr) {
-        sink_->on_event(event);
-    }
-}
-
 void TtyPlatform::show_screen() {
     if (!dirty_) {
         return;
@@ -243,30 +237,6 @@ void TtyPlatform::run_modal(WindowId id) {
     }
     std::erase(modal_stack_, id);
     changed();
-}
-
-void TtyPlatform::message_box(std::string_view text, std::string_view title, int) {
-    // Every message box of the program has the exclamation icon and one OK button.
-    MessageBox box(text, title);
-    overlays_.emplace_back(&box);
-    changed();
-    while (!box.closed) {
-        pump(true);
-    }
-    std::erase(overlays_, Overlay{&box});
-    changed();
-}
-
-int TtyPlatform::popup_menu(WindowId, const std::vector<std::string>& captions) {
-    PopupMenu menu(captions, pointer_column_, pointer_row_);
-    overlays_.emplace_back(&menu);
-    changed();
-    while (!menu.closed) {
-        pump(true);
-    }
-    std::erase(overlays_, Overlay{&menu});
-    changed();
-    return menu.choice;
 }
 
 void TtyPlatform::end_program() {

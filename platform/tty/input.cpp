@@ -257,23 +257,6 @@ void TtyPlatform::restore_from_taskbar(Window& window) {
     deliver(Event::state_changed(window.id, platform::WindowState::normal));
 }
 
-void TtyPlatform::tray_callback(platform::MouseCode code) {
-    const TrayIcon* icon = tray_.shown();
-    if (icon == nullptr || (icon->flags & platform::shell_record::flag_message) == 0) {
-        return;
-    }
-    const WindowId target{icon->window};
-    if (scene_.window(target) == nullptr) {
-        return;
-    }
-    // A menu the callback opens appears by the icon, where the pointer would be.
-    if (!taskbar_.tray.empty()) {
-        pointer_column_ = taskbar_.tray.left;
-        pointer_row_ = taskbar_.tray.top;
-    }
-    deliver(Event::shell_callback(target, code));
-}
-
 void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
     pointer_column_ = column;
     pointer_row_ = row;
@@ -393,6 +376,21 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
         return;
     }
     press_control(*window, hit);
+}
+
+Window* TtyPlatform::input_window() {
+    if (!modal_stack_.empty()) {
+        Window* modal = scene_.window(modal_stack_.back());
+        return modal != nullptr && scene_.shown(*modal) ? modal : nullptr;
+    }
+    const auto& order = scene_.z_order();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window* window = scene_.window(*it);
+        if (window != nullptr && scene_.shown(*window) && window->bordered()) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace tarnlow::tty

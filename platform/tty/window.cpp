@@ -1,4 +1,5 @@
 #include "platform/tty/window.h"
+#include "platform/tty/tty_platform.h"
 
 #include <algorithm>
 #include <functional>
@@ -276,6 +277,102 @@ void draw_window(const Canvas& desktop_canvas, const Scene& scene, const Window&
                          placed.id == focused);
         }
     }
+}
+
+WindowId TtyPlatform::create_window(const platform::WindowDesc& desc) {
+    const WindowId id{++last_window_id_};
+    scene_.add_window(id, desc);
+    return id;
+}
+
+void TtyPlatform::destroy_window(WindowId id) {
+    if (scene_.window(id) == nullptr) {
+        return;
+    }
+    changed_if_visible(id);
+    // The shell drops the icons of a window that is gone.
+    if (tray_.remove_window(native_window_handle(id))) {
+        changed();
+    }
+    timers_.destroy_owned_by(id);
+    scene_.remove_window(id);
+}
+
+void TtyPlatform::set_window_caption(WindowId id, std::string_view caption) {
+    Window* window = scene_.window(id);
+    if (window != nullptr && window->caption != caption) {
+        window->caption = caption;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
+    Window* window = scene_.window(id);
+    if (window == nullptr) {
+        return;
+    }
+    const platform::Rect& old = window->bounds;
+    if (old.left != bounds.left || old.top != bounds.top || old.width != bounds.width ||
+        old.height != bounds.height) {
+        window->bounds = bounds;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_visible(WindowId id, bool visible) {
+    Window* window = scene_.window(id);
+    if (window == nullptr || window->visible == visible) {
+        return;
+    }
+    window->visible = visible;
+    if (visible) {
+        scene_.raise(id);  // a window shown comes to the front, as on a desktop
+    }
+    changed();
+}
+
+void TtyPlatform::set_window_state(WindowId id, platform::WindowState state) {
+    Window* window = scene_.window(id);
+    if (window != nullptr && window->state != state) {
+        window->state = state;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_icon(WindowId id, platform::IconId icon) {
+    if (Window* window = scene_.window(id)) {
+        window->icon = icon;  // the terminal draws no window icons
+    }
+}
+
+void TtyPlatform::repaint(WindowId, ControlId) {
+    show_screen();
+}
+
+std::uint32_t TtyPlatform::native_window_handle(WindowId id) {
+    return static_cast<std::uint32_t>(id);
+}
+
+std::uint32_t TtyPlatform::native_icon_handle(platform::IconId icon) {
+    return 0x100u + static_cast<std::uint32_t>(icon);
+}
+
+platform::ScreenMetrics TtyPlatform::screen() {
+    const CellRect area = desktop();
+    return platform::ScreenMetrics{area.width * twips_per_column, area.height * twips_per_row,
+                                   twips_per_pixel, twips_per_pixel};
+}
+
+void TtyPlatform::changed_if_visible(WindowId id) {
+    const Window* window = scene_.window(id);
+    if (window != nullptr && window->visible) {
+        changed();
+    }
+}
+
+CellRect TtyPlatform::desktop() const {
+    // Everything above the bottom line, which is the taskbar.
+    return CellRect{0, 0, terminal_.columns(), std::max(0, terminal_.lines() - 1)};
 }
 
 }  // namespace tarnlow::tty
