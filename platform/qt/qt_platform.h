@@ -1,5 +1,19 @@
 // Tarnlow's platform on the Linux desktop: Qt 6 Widgets windows and controls, Qt timers and
 // event loop, QSystemTrayIcon for the shell's notification area, the kernel's swap figures.
+//
+// Does:
+//   [x] X11 (xcb) and Wayland windows, modal dialogs transient for the main window
+//   [x] both tray kinds: XEmbed and StatusNotifierItem (the program's menu exported to hosts
+//       that draw it themselves); the tray's comings and goings reported
+//   [x] the shell's icon table (shell_icons.h) carried to Qt's tray icons
+//   [x] screen readers (AT-SPI): window roles, spoken names, Press and Toggle as clicks
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; a lost display saves
+//       the records
+//   [x] swap figures from the kernel; the settings file by the POSIX code
+// Lacks:
+//   [ ] on Wayland: designed window positions (the compositor places) and minimizing, which
+//       the compositor never reports, so minimize-to-tray does not happen there
+//   [ ] native shell handles: the record's window and icon handles are small numbers of its own
 #pragma once
 
 #include <QIcon>

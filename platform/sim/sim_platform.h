@@ -1,6 +1,17 @@
 // The headless platform: a virtual clock, scripted user input and a simulated shell. It stores
 // what the program set and sends the scripted events back up, so whole runs are deterministic
 // and nothing depends on the real time or the machine.
+//
+// Does:
+//   [x] windows and controls with their stacking; a scripted click reaches only what shows
+//   [x] timers on the shared grid and a virtual clock that moves only when the script says
+//   [x] nested waits (modal windows, message boxes, the pop-up menu) answered by the script
+//   [x] the shell's icon table (shell_icons.h), every call logged; a D-Bus-style host menu
+//   [x] a notification area that comes and goes when the script says
+//   [x] the settings file read, held and written for real (POSIX), in the scenario's directory
+// Lacks:
+//   [ ] drawing and fonts: a text is as wide as its characters times a set width
+//   [ ] signals, a session end and a lost display: nothing outside the script happens
 #pragma once
 
 #include <cstdint>
