@@ -161,15 +161,16 @@ class SimPlatform final : public platform::Platform {
     const Wait* innermost(Wait::Kind kind) const;
     std::string modal_name() const;
     const Window* find_window(const std::string& name) const;
-    const Window* window(platform::WindowId id) const;
-    const Control* control(platform::ControlId id) const;
+    const Window* find_window(platform::WindowId id) const;
+    // The same, for the platform's own changes to a window; nullptr when it is not loaded.
+    Window* find_window(platform::WindowId id);
+    Window* find_window(const std::string& name);
+    const Control* find_control(platform::ControlId id) const;
     // Whether any part of the control shows: not covered by controls in front of it or of its
     // frames, nor by its own children.
     bool shows_surface(platform::ControlId id) const;
 
   private:
-    Window* live_window(platform::WindowId id);
-    Window* live_window(const std::string& name);
     // Whether input can reach the window now: loaded, visible, not behind a modal wait.
     bool takes_input(const Window& window, platform::WindowId id) const;
     platform::WindowId id_of(const Window& window) const;
