@@ -61,6 +61,7 @@ void Control::create() {
     desc.centred = centred_;
     desc.tab_index = tab_index_;
     desc.takes_focus = takes_focus_;
+    desc.covered = covered_;
     desc.picture = picture_;
     desc.spoken_name = spoken_name_;
     id_ = form_.platform().create_control(form_.window_, desc);
@@ -79,7 +80,7 @@ void Control::set_top(double top) {
     bounds_.top = top;
     if (id_ != ControlId::none) {
         form_.platform().set_control_bounds(id_, twips_bounds());
-        form_.update_focus(true);
+        form_.update_cover(true);
     }
 }
 
@@ -244,7 +245,9 @@ bool Form::can_see(const Control& control) const {
     return !area.empty() && shows_past(area, covers);
 }
 
-void Form::update_focus(bool tell_platform) {
+void Form::update_cover(bool tell_platform) {
+    // The focus first, for every control: one holding it gives it back to its window before
+    // it, or the frame holding it, goes out of sight.
     for (Control* control : controls_) {
         const bool takes =
             control->tab_index_ >= 0 && is_focus_kind(control->kind_) && can_see(*control);
@@ -252,6 +255,15 @@ void Form::update_focus(bool tell_platform) {
             control->takes_focus_ = takes;
             if (tell_platform && control->id_ != ControlId::none) {
                 platform().set_control_takes_focus(control->id_, takes);
+            }
+        }
+    }
+    for (Control* control : controls_) {
+        const bool covered = !can_see(*control);
+        if (covered != control->covered_) {
+            control->covered_ = covered;
+            if (tell_platform && control->id_ != ControlId::none) {
+                platform().set_control_covered(control->id_, covered);
             }
         }
     }
@@ -294,7 +306,7 @@ void Form::load() {
     }
     platform::WindowSpec desc = design();
     lay_out_for_text(desc);
-    update_focus(false);
+    update_cover(false);
     caption_ = desc.caption;
     bounds_ = desc.bounds;
     state_ = WindowState::normal;

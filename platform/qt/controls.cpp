@@ -254,7 +254,7 @@ QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* paren
     // A new child is created above its siblings; raise() keeps that true for widgets Qt might
     // restack, such as one that was hidden and shown.
     widget->raise();
-    widget->show();
+    widget->setVisible(!desc.covered);
     return widget;
 }
 
@@ -308,6 +308,18 @@ void set_widget_takes_focus(QWidget* widget, bool takes_focus) {
     if (!takes_focus && widget->hasFocus()) {
         widget->window()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void set_widget_covered(QWidget* widget, bool covered) {
+    // Qt hands the focus of a widget it hides to the next control in the tab chain, which would
+    // put a focus mark on a control the user never chose; it goes to the window instead.
+    if (covered) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+            widget->window()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    widget->setVisible(!covered);
 }
 
 }  // namespace tarnlow::qt

@@ -491,6 +491,12 @@ void QtPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
     }
 }
 
+void QtPlatform::set_control_covered(ControlId id, bool covered) {
+    if (Control* control = find_control(id)) {
+        set_widget_covered(control->widget, covered);
+    }
+}
+
 double QtPlatform::text_width(platform::ControlKind kind, std::string_view text) {
     return text_pixels(kind, to_qstring(text)) * units_.twips_per_pixel_x;
 }
