@@ -57,7 +57,7 @@ enum class WindowBorder : std::uint8_t {
     none,          // no caption and no frame (the hidden tray host)
 };
 
-struct WindowSpec {
+struct WindowDesc {
     std::string name;  // the program's name for it ("Form1"); for native class names and tests
     std::string caption;
     Rect bounds;  // outer bounds, twips
@@ -71,7 +71,7 @@ struct WindowSpec {
 
 enum class ControlKind : std::uint8_t { frame, label, button, check_box, list_box, picture };
 
-struct ControlSpec {
+struct ControlDesc {
     std::string name;  // "Label1"; for native object names and tests
     ControlKind kind = ControlKind::label;
     ControlId parent = ControlId::none;  // a frame, or none for the window's client area
@@ -189,7 +189,7 @@ class Platform {
     // -- Windows -------------------------------------------------------------------------------
     // A window is created hidden and normal. Destroying it destroys its controls and timers;
     // a modal wait for it then returns.
-    virtual WindowId create_window(const WindowSpec& desc) = 0;
+    virtual WindowId create_window(const WindowDesc& desc) = 0;
     virtual void destroy_window(WindowId window) = 0;
     virtual void set_window_caption(WindowId window, std::string_view caption) = 0;
     virtual void set_window_bounds(WindowId window, const Rect& bounds) = 0;
@@ -209,15 +209,15 @@ class Platform {
 
     // -- Controls ------------------------------------------------------------------------------
     // Each new control lies above the siblings created before it.
-    virtual ControlId create_control(WindowId window, const ControlSpec& desc) = 0;
+    virtual ControlId create_control(WindowId window, const ControlDesc& desc) = 0;
     virtual void set_control_caption(ControlId control, std::string_view caption) = 0;
     virtual void set_control_bounds(ControlId control, const Rect& bounds) = 0;
     virtual void set_check_value(ControlId control, int value) = 0;
     virtual void append_list_line(ControlId control, std::string_view line) = 0;
-    // Whether the control takes the keyboard focus from now on (see ControlSpec::takes_focus).
+    // Whether the control takes the keyboard focus from now on (see ControlDesc::takes_focus).
     // A control holding the focus when it stops taking it loses it to its window.
     virtual void set_control_takes_focus(ControlId control, bool takes_focus) = 0;
-    // Whether the control is covered from now on (see ControlSpec::covered). A covered control
+    // Whether the control is covered from now on (see ControlDesc::covered). A covered control
     // is drawn under what covers it either way, so a platform that tells no screen reader what
     // is shown (the terminal, and Windows for now) may ignore it.
     virtual void set_control_covered(ControlId control, bool covered) {

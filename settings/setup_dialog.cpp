@@ -23,7 +23,7 @@ Form2::Form2(Application& app)
       Command1(*this, "Command1", ControlKind::button, nullptr, {2640, 600, 1095, 255}, "Cancel",
                2) {}
 
-platform::WindowSpec Form2::design() const {
+platform::WindowDesc Form2::desc() const {
     // Its designed place is not used: the load handler centres it.
     return {.name = "Form2",
             .caption = "Setup",

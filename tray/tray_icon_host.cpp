@@ -11,7 +11,7 @@ namespace record = platform::shell_record;
 
 frmTrayIcon::frmTrayIcon(Application& app) : Form(app, "frmTrayIcon") {}
 
-platform::WindowSpec frmTrayIcon::design() const {
+platform::WindowDesc frmTrayIcon::desc() const {
     // Never shown: it only owns the tray icon and takes the shell's notifications.
     return {.name = "frmTrayIcon",
             .caption = "",

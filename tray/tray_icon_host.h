@@ -45,7 +45,7 @@ class frmTrayIcon final : public Form {
     static constexpr std::uint32_t icon_id = 1;
 
   protected:
-    platform::WindowSpec design() const override;
+    platform::WindowDesc desc() const override;
     void Form_Load() override;
     void Form_Unload() override;
 

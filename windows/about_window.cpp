@@ -42,7 +42,7 @@ Form3::Form3(Application& app)
     Image1.set_picture(platform::IconId::program);
 }
 
-platform::WindowSpec Form3::design() const {
+platform::WindowDesc Form3::desc() const {
     // Its designed place is not used: the load handler centres it.
     return {.name = "Form3",
             .caption = "About Tarnlow",

@@ -25,7 +25,7 @@ class Form3 final : public Form {
     void on_click(Control& control) override;
 
   protected:
-    platform::WindowSpec design() const override;
+    platform::WindowDesc desc() const override;
     void Form_Load() override;
 };
 

@@ -16,14 +16,13 @@ using platform::WindowState;
 // --- Control -------------------------------------------------------------------------------
 
 Control::Control(Form& form, std::string name, platform::ControlKind kind, Control* container,
-                 Rect design_twips, std::string caption, int tab_index)
-    : form_(form),
-      name_(std::move(name)),
-      kind_(kind),
-      container_(container),
-      design_twips_(design_twips),
-      design_caption_(std::move(caption)),
-      tab_index_(tab_index) {
+                 Rect bounds_twips, std::string caption, int tab_index)
+    : form_(form), container_(container) {
+    desc_.name = std::move(name);
+    desc_.kind = kind;
+    desc_.bounds = bounds_twips;
+    desc_.caption = std::move(caption);
+    desc_.tab_index = tab_index;
     form_.controls_.push_back(this);
 }
 
@@ -35,35 +34,29 @@ Rect Control::twips_bounds() const {
 
 double Control::text_stretch() const {
     using platform::ControlKind;
-    if (kind_ == ControlKind::list_box || kind_ == ControlKind::picture ||
-        design_twips_.width <= 0) {
+    if (desc_.kind == ControlKind::list_box || desc_.kind == ControlKind::picture ||
+        desc_.bounds.width <= 0) {
         return 1;
     }
     double needed = 0;
-    for (const std::string* text : {&design_caption_, &widest_caption_}) {
+    for (const std::string* text : {&desc_.caption, &widest_caption_}) {
         if (!text->empty()) {
-            needed = std::max(needed, form_.platform().text_width(kind_, *text));
+            needed = std::max(needed, form_.platform().text_width(desc_.kind, *text));
         }
     }
-    return std::max(1.0, needed / design_twips_.width);
+    return std::max(1.0, needed / desc_.bounds.width);
 }
 
 void Control::create() {
-    caption_ = design_caption_;
+    caption_ = desc_.caption;
     value_ = 0;
     lines_.clear();
-    platform::ControlSpec desc;
-    desc.name = name_;
-    desc.kind = kind_;
+    platform::ControlDesc desc = desc_;
     desc.parent = container_ != nullptr ? container_->id_ : ControlId::none;
     desc.bounds = twips_bounds();
     desc.caption = caption_;
-    desc.centred = centred_;
-    desc.tab_index = tab_index_;
     desc.takes_focus = takes_focus_;
     desc.covered = covered_;
-    desc.picture = picture_;
-    desc.spoken_name = spoken_name_;
     id_ = form_.platform().create_control(form_.window_, desc);
     form_.app_.register_control(id_, this);
 }
@@ -234,7 +227,7 @@ bool Form::can_see(const Control& control) const {
         for (auto i = index_of(level) + 1; i < std::ssize(controls_); ++i) {
             const Control* above = controls_[static_cast<std::size_t>(i)];
             if (above->container_ == level->container_ &&
-                above->kind_ == platform::ControlKind::frame) {
+                above->desc_.kind == platform::ControlKind::frame) {
                 covers.push_back(edges_of(above->bounds_, ox, oy));
             }
         }
@@ -249,8 +242,8 @@ void Form::update_cover(bool tell_platform) {
     // The focus first, for every control: one holding it gives it back to its window before
     // it, or the frame holding it, goes out of sight.
     for (Control* control : controls_) {
-        const bool takes =
-            control->tab_index_ >= 0 && is_focus_kind(control->kind_) && can_see(*control);
+        const bool takes = control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) &&
+                           can_see(*control);
         if (takes != control->takes_focus_) {
             control->takes_focus_ = takes;
             if (tell_platform && control->id_ != ControlId::none) {
@@ -269,7 +262,7 @@ void Form::update_cover(bool tell_platform) {
     }
 }
 
-void Form::lay_out_for_text(platform::WindowSpec& desc) {
+void Form::lay_out_for_text(platform::WindowDesc& desc) {
     // Every text is shown whole on one line in the platform's own font: where one would not
     // fit, the whole window is laid out that much wider, once, before it is created. Controls
     // covered by a frame of their own level are hidden by design and do not count; those
@@ -279,13 +272,13 @@ void Form::lay_out_for_text(platform::WindowSpec& desc) {
         const bool hidden_by_design =
             std::any_of(controls_.begin(), controls_.end(), [&](const Control* above) {
                 if (above == control || above->container_ != control->container_ ||
-                    above->kind_ != platform::ControlKind::frame ||
+                    above->desc_.kind != platform::ControlKind::frame ||
                     std::find(controls_.begin(), controls_.end(), above) <
                         std::find(controls_.begin(), controls_.end(), control)) {
                     return false;
                 }
-                const Edges cover = edges_of(above->design_twips_);
-                return !shows_past(edges_of(control->design_twips_), {&cover, 1});
+                const Edges cover = edges_of(above->desc_.bounds);
+                return !shows_past(edges_of(control->desc_.bounds), {&cover, 1});
             });
         if (!hidden_by_design) {
             stretch_ = std::max(stretch_, control->text_stretch());
@@ -294,7 +287,7 @@ void Form::lay_out_for_text(platform::WindowSpec& desc) {
     desc.bounds.width *= stretch_;
     const double scale = twips_per_unit();
     for (Control* control : controls_) {
-        const platform::Rect& d = control->design_twips_;
+        const platform::Rect& d = control->desc_.bounds;
         control->bounds_ = {d.left * stretch_ / scale, d.top / scale, d.width * stretch_ / scale,
                             d.height / scale};
     }
@@ -304,16 +297,16 @@ void Form::load() {
     if (loaded()) {
         return;
     }
-    platform::WindowSpec desc = design();
-    lay_out_for_text(desc);
+    platform::WindowDesc laid_out = desc();
+    lay_out_for_text(laid_out);
     update_cover(false);
-    caption_ = desc.caption;
-    bounds_ = desc.bounds;
+    caption_ = laid_out.caption;
+    bounds_ = laid_out.bounds;
     state_ = WindowState::normal;
     visible_ = false;
     displayed_ = false;
-    icon_ = desc.icon;
-    window_ = platform().create_window(desc);
+    icon_ = laid_out.icon;
+    window_ = platform().create_window(laid_out);
     app_.register_window(window_, this);
     for (Control* control : controls_) {
         control->create();

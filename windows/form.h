@@ -17,20 +17,20 @@ class Application;
 class Form;
 class TrayIconOwner;
 
-// A control as the program sees it: its design place, what it shows now, and its native id
+// A control as the program sees it: its design, what it shows now, and its native id
 // while the form is loaded. Positions and sizes are in the form's own units.
 class Control {
   public:
     Control(Form& form, std::string name, platform::ControlKind kind, Control* container,
-            platform::Rect design_twips, std::string caption, int tab_index = -1);
+            platform::Rect bounds_twips, std::string caption, int tab_index = -1);
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const std::string& name() const { return name_; }
-    platform::ControlKind kind() const { return kind_; }
+    const std::string& name() const { return desc_.name; }
+    platform::ControlKind kind() const { return desc_.kind; }
     Control* container() const { return container_; }
     platform::ControlId id() const { return id_; }
-    int tab_index() const { return tab_index_; }
+    int tab_index() const { return desc_.tab_index; }
 
     double Left() const { return bounds_.left; }
     double Top() const { return bounds_.top; }
@@ -50,7 +50,7 @@ class Control {
     void add_item(std::string line);
 
     // Labels: centre the text. Pictures: what they show.
-    void set_centred(bool centred) { centred_ = centred; }
+    void set_centred(bool centred) { desc_.centred = centred; }
     // Labels: the widest text the program will ever show in it; the window is laid out wide
     // enough for it when it is loaded.
     void set_widest_caption(std::string text) { widest_caption_ = std::move(text); }
@@ -60,9 +60,9 @@ class Control {
     // Whether the user can see none of it: wholly under frames lying above it, or outside its
     // frame. Labels and frames are covered or not as much as tab stops are.
     bool covered() const { return covered_; }
-    void set_picture(platform::IconId picture) { picture_ = picture; }
+    void set_picture(platform::IconId picture) { desc_.picture = picture; }
     // What a screen reader says for it where the caption is no word.
-    void set_spoken_name(std::string name) { spoken_name_ = std::move(name); }
+    void set_spoken_name(std::string name) { desc_.spoken_name = std::move(name); }
 
     // Repaints the control now.
     void refresh();
@@ -76,15 +76,10 @@ class Control {
     double text_stretch() const;
 
     Form& form_;
-    std::string name_;
-    platform::ControlKind kind_;
     Control* container_;
-    platform::Rect design_twips_;
-    std::string design_caption_;
-    int tab_index_;
-    bool centred_ = false;
-    platform::IconId picture_ = platform::IconId::program;
-    std::string spoken_name_;
+    // As designed: bounds in twips, the caption it starts with. Its parent and focus are
+    // filled in when it is created.
+    platform::ControlDesc desc_;
     std::string widest_caption_;
     bool takes_focus_ = false;
     bool covered_ = false;
@@ -187,8 +182,8 @@ class Form {
     virtual TrayIconOwner* tray_icon_owner() { return nullptr; }
 
   protected:
-    // The window's design: caption, place, border, boxes and icon.
-    virtual platform::WindowSpec design() const = 0;
+    // The window as designed: caption, place, border, boxes and icon.
+    virtual platform::WindowDesc desc() const = 0;
     // Twips per unit of the form's controls: 1 for twips; the main window measures in pixels.
     virtual double twips_per_unit() const { return 1; }
     virtual void Form_Load() {}
@@ -208,7 +203,7 @@ class Form {
     void update_cover(bool tell_platform);
     bool can_see(const Control& control) const;
     // Widens the window's design where a text would not fit, and places the controls.
-    void lay_out_for_text(platform::WindowSpec& desc);
+    void lay_out_for_text(platform::WindowDesc& desc);
 
     Application& app_;
     std::string name_;

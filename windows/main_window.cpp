@@ -42,7 +42,7 @@ Form1::Form1(Application& app)
     Timer2.set_asleep(true);  // the ticker option starts off
 }
 
-platform::WindowSpec Form1::design() const {
+platform::WindowDesc Form1::desc() const {
     return {.name = "Form1",
             .caption = "Quorvane Tarnlow 1.30",
             .bounds = {1365, 2190, 3990, 1530},

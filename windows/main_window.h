@@ -71,7 +71,7 @@ class Form1 final : public Form, public TrayIconOwner {
     void save_before_ending();
 
   protected:
-    platform::WindowSpec design() const override;
+    platform::WindowDesc desc() const override;
     double twips_per_unit() const override;
     void Form_Load() override;
     void Form_Unload() override;

@@ -190,7 +190,7 @@ void CheckWidget::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* parent,
+QWidget* create_control_widget(const platform::ControlDesc& desc, QWidget* parent,
                                const QRect& pixels, const QIcon& picture, ControlHooks hooks) {
     const QString caption = QString::fromStdString(desc.caption);
     QWidget* widget = nullptr;

@@ -84,7 +84,7 @@ class CheckWidget final : public QCheckBox {
 };
 
 // Creates the widget of a control inside `parent`, at `pixels`, above its earlier siblings.
-QWidget* create_control_widget(const platform::ControlSpec& desc, QWidget* parent,
+QWidget* create_control_widget(const platform::ControlDesc& desc, QWidget* parent,
                                const QRect& pixels, const QIcon& picture, ControlHooks hooks);
 
 // Sets a control's caption; returns whether anything changed.

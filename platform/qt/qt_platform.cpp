@@ -50,7 +50,7 @@ QtPlatform::QtPlatform()
           event.kind = Event::Kind::timer;
           event.timer = timer;
           event.window = owner;
-          send(event);
+          deliver(event);
       }),
       tray_(Tray::Hooks{[this](std::uint32_t handle) {
                             for (const auto id : {platform::IconId::program, platform::IconId::host,
@@ -68,14 +68,14 @@ QtPlatform::QtPlatform()
                             Event event;
                             event.kind = Event::Kind::notification_area;
                             event.value = available ? 1 : 0;
-                            send(event);
+                            deliver(event);
                         },
                         [this](int index) {
                             Event event;
                             event.kind = Event::Kind::tray_menu_chosen;
                             event.window = tray_menu_owner_;
                             event.value = index;
-                            send(event);
+                            deliver(event);
                         }}) {
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -98,7 +98,7 @@ void QtPlatform::set_event_sink(platform::EventSink* sink) {
     sink_ = sink;
 }
 
-void QtPlatform::send(const Event& event) {
+void QtPlatform::deliver(const Event& event) {
     if (sink_ != nullptr) {
         sink_->on_event(event);
     }
@@ -133,7 +133,7 @@ const QIcon& QtPlatform::icon(platform::IconId icon) {
 
 // -- Windows ---------------------------------------------------------------------------------
 
-WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
+WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
     const auto id = static_cast<WindowId>(next_window_++);
     auto window = std::make_unique<Window>(desc, units_, assumed_frame_);
     WindowWidget& widget = window->widget();
@@ -145,14 +145,14 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
         Event event;
         event.kind = Event::Kind::close_box;
         event.window = id;
-        send(event);
+        deliver(event);
     };
     widget.on_user_state = [this, id](bool minimized) {
         Event event;
         event.kind = Event::Kind::state_changed;
         event.window = id;
         event.value = minimized ? 1 : 0;
-        send(event);
+        deliver(event);
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
     widget.on_function_key = [this, id](int number) {
@@ -160,7 +160,7 @@ WindowId QtPlatform::create_window(const platform::WindowSpec& desc) {
         event.kind = Event::Kind::function_key;
         event.window = id;
         event.value = number;
-        send(event);
+        deliver(event);
     };
     widget.installEventFilter(&paint_tracker_);
     window_of_widget_[&widget] = id;
@@ -251,7 +251,7 @@ void QtPlatform::set_window_visible(WindowId id, bool visible) {
         window->widget().hide();
         return;
     }
-    const platform::WindowSpec& desc = window->desc();
+    const platform::WindowDesc& desc = window->desc();
     if (desc.in_taskbar || desc.border == platform::WindowBorder::none) {
         show_window(*window);
         return;
@@ -391,7 +391,7 @@ void QtPlatform::run_modal(WindowId id) {
 
 // -- Controls --------------------------------------------------------------------------------
 
-ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlSpec& desc) {
+ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlDesc& desc) {
     Window* window = find_window(window_id);
     if (window == nullptr) {
         return ControlId::none;
@@ -410,7 +410,7 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
         event.kind = Event::Kind::click;
         event.window = window_id;
         event.control = id;
-        send(event);
+        deliver(event);
     };
     hooks.on_check = [this, window_id, id](int value) {
         Event event;
@@ -418,7 +418,7 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
         event.window = window_id;
         event.control = id;
         event.value = value;
-        send(event);
+        deliver(event);
     };
     QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
                                             icon(desc.picture), std::move(hooks));
@@ -539,13 +539,13 @@ void QtPlatform::end_program() {
 void QtPlatform::process_ending() {
     Event event;
     event.kind = Event::Kind::process_ending;
-    send(event);
+    deliver(event);
 }
 
 void QtPlatform::end_session() {
     Event event;
     event.kind = Event::Kind::end_session;
-    send(event);
+    deliver(event);
 }
 
 // -- Dialog services -------------------------------------------------------------------------
@@ -603,7 +603,7 @@ void QtPlatform::tray_callback(std::uint32_t native_window, std::uint32_t /*mess
             event.kind = Event::Kind::mouse_move;
             event.window = id;
             event.x = code * units_.twips_per_pixel_x;
-            send(event);
+            deliver(event);
             return;
         }
     }

@@ -32,7 +32,7 @@ class QtPlatform final : public platform::Platform {
 
     void set_event_sink(platform::EventSink* sink) override;
 
-    platform::WindowId create_window(const platform::WindowSpec& desc) override;
+    platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
     void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
@@ -46,7 +46,7 @@ class QtPlatform final : public platform::Platform {
     void run_modal(platform::WindowId window) override;
 
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& desc) override;
+                                       const platform::ControlDesc& desc) override;
     void set_control_caption(platform::ControlId control, std::string_view caption) override;
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
@@ -110,7 +110,7 @@ class QtPlatform final : public platform::Platform {
         QtPlatform& platform_;
     };
 
-    void send(const platform::Event& event);
+    void deliver(const platform::Event& event);
     Window* find_window(platform::WindowId window) const;
     Control* find_control(platform::ControlId control);
     void mark_dirty(Control& control);

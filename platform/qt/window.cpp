@@ -83,7 +83,7 @@ void clear_iconic_hint(QWidget& widget) {
                         hints.data());
 }
 
-Qt::WindowFlags window_flags(const platform::WindowSpec& desc) {
+Qt::WindowFlags window_flags(const platform::WindowDesc& desc) {
     if (desc.border == platform::WindowBorder::none) {
         return Qt::Tool | Qt::FramelessWindowHint;
     }
@@ -186,7 +186,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-Window::Window(const platform::WindowSpec& desc, const Units& units, QMargins assumed_frame)
+Window::Window(const platform::WindowDesc& desc, const Units& units, QMargins assumed_frame)
     : desc_(desc),
       units_(units),
       widget_(new WindowWidget(window_flags(desc))),

@@ -64,13 +64,13 @@ class WindowWidget final : public QWidget {
 // of a modal wait for it.
 class Window {
   public:
-    Window(const platform::WindowSpec& desc, const Units& units, QMargins assumed_frame);
+    Window(const platform::WindowDesc& desc, const Units& units, QMargins assumed_frame);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     WindowWidget& widget() { return *widget_; }
-    const platform::WindowSpec& desc() const { return desc_; }
+    const platform::WindowDesc& desc() const { return desc_; }
 
     // Outer bounds (frame included). The client area is what is left inside the window
     // manager's frame, once the frame is known; until then an assumed frame stands in. The
@@ -108,7 +108,7 @@ class Window {
     // The client area the window's own controls need: their largest right and bottom edges.
     QSize controls_extent() const;
 
-    platform::WindowSpec desc_;
+    platform::WindowDesc desc_;
     Units units_;
     QPointer<WindowWidget> widget_;
     platform::Rect outer_;
@@ -119,7 +119,7 @@ class Window {
 };
 
 // The window flags for a window as the logic describes it.
-Qt::WindowFlags window_flags(const platform::WindowSpec& desc);
+Qt::WindowFlags window_flags(const platform::WindowDesc& desc);
 
 // Takes back an "initially iconic" hint Qt left on the window's X11 window, if any.
 void clear_iconic_hint(QWidget& widget);

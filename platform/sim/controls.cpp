@@ -9,7 +9,7 @@ using platform::ControlId;
 using platform::Rect;
 
 platform::ControlId SimPlatform::create_control(platform::WindowId window,
-                                                const platform::ControlSpec& desc) {
+                                                const platform::ControlDesc& desc) {
     Window* owner = live_window(window);
     if (owner == nullptr) {
         return ControlId::none;

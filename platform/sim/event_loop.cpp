@@ -9,7 +9,7 @@ namespace tarnlow::sim {
 using platform::Event;
 using platform::WindowId;
 
-void SimPlatform::send(const Event& event) {
+void SimPlatform::deliver(const Event& event) {
     if (sink_ != nullptr && !ended_) {
         sink_->on_event(event);
     }
@@ -140,13 +140,13 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
             changed.window = window;
             changed.control = id;
             changed.value = control.value;
-            send(changed);
+            deliver(changed);
         }
         Event clicked;
         clicked.kind = Event::Kind::click;
         clicked.window = window;
         clicked.control = id;
-        send(clicked);
+        deliver(clicked);
         return true;
     }
     return false;
@@ -162,7 +162,7 @@ bool SimPlatform::press_close_box(const std::string& window_name) {
     Event event;
     event.kind = Event::Kind::close_box;
     event.window = id_of(*target);
-    send(event);
+    deliver(event);
     return true;
 }
 
@@ -175,7 +175,7 @@ bool SimPlatform::press_function_key(const std::string& window_name, int number)
     event.kind = Event::Kind::function_key;
     event.window = id_of(*target);
     event.value = number;
-    send(event);
+    deliver(event);
     return true;
 }
 
@@ -195,7 +195,7 @@ bool SimPlatform::change_state(const std::string& window_name, platform::WindowS
     event.kind = Event::Kind::state_changed;
     event.window = id_of(*target);
     event.value = static_cast<int>(state);
-    send(event);
+    deliver(event);
     return true;
 }
 

@@ -37,7 +37,7 @@ class SimPlatform final : public platform::Platform {
     static constexpr double screen_height_pixels = 768;
 
     struct Window {
-        platform::WindowSpec desc;
+        platform::WindowDesc desc;
         std::string caption;
         platform::Rect bounds;
         bool visible = false;
@@ -46,7 +46,7 @@ class SimPlatform final : public platform::Platform {
         std::vector<platform::ControlId> controls;  // back to front
     };
     struct Control {
-        platform::ControlSpec desc;
+        platform::ControlDesc desc;
         platform::WindowId window = platform::WindowId::none;
         std::string caption;
         platform::Rect bounds;
@@ -76,7 +76,7 @@ class SimPlatform final : public platform::Platform {
 
     // --- Platform -------------------------------------------------------------------------------
     void set_event_sink(platform::EventSink* sink) override { sink_ = sink; }
-    platform::WindowId create_window(const platform::WindowSpec& desc) override;
+    platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
     void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
@@ -88,7 +88,7 @@ class SimPlatform final : public platform::Platform {
     std::uint32_t native_icon_handle(platform::IconId icon) override;
     void run_modal(platform::WindowId window) override;
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& desc) override;
+                                       const platform::ControlDesc& desc) override;
     void set_control_caption(platform::ControlId control, std::string_view caption) override;
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
@@ -165,7 +165,7 @@ class SimPlatform final : public platform::Platform {
     platform::WindowId id_of(const Window& window) const;
     // The user minimizes (or restores from the taskbar) a window.
     bool change_state(const std::string& window_name, platform::WindowState state);
-    void send(const platform::Event& event);
+    void deliver(const platform::Event& event);
     platform::TimerGrid::Time clock() const;
     // Delivers the ticks due at the current instant.
     void run_due_ticks();

@@ -42,7 +42,7 @@ void SimPlatform::run_due_ticks() {
         event.kind = platform::Event::Kind::timer;
         event.timer = id;
         event.window = owner;
-        send(event);
+        deliver(event);
     });
 }
 

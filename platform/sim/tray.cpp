@@ -27,7 +27,7 @@ void SimPlatform::set_notification_area(bool present) {
     platform::Event event;
     event.kind = platform::Event::Kind::notification_area;
     event.value = present ? 1 : 0;
-    send(event);
+    deliver(event);
 }
 
 void SimPlatform::set_tray_menu(platform::WindowId owner,
@@ -48,7 +48,7 @@ bool SimPlatform::choose_host_menu_item(const std::string& name) {
             event.kind = platform::Event::Kind::tray_menu_chosen;
             event.window = tray_menu_owner_;
             event.value = static_cast<int>(i);
-            send(event);
+            deliver(event);
             return true;
         }
     }
@@ -70,7 +70,7 @@ bool SimPlatform::tray_notify(int code) {
                 event.kind = platform::Event::Kind::mouse_move;
                 event.window = platform::WindowId{id};
                 event.x = code * twips_per_pixel;
-                send(event);
+                deliver(event);
             }
             return true;
         }

@@ -5,7 +5,7 @@ namespace tarnlow::sim {
 
 using platform::WindowId;
 
-platform::WindowId SimPlatform::create_window(const platform::WindowSpec& desc) {
+platform::WindowId SimPlatform::create_window(const platform::WindowDesc& desc) {
     const std::uint32_t id = next_id_++;
     Window& window = windows_[id];
     window.desc = desc;

@@ -14,7 +14,7 @@ namespace tarnlow::tty {
 struct Control {
     platform::ControlId id = platform::ControlId::none;
     platform::WindowId window = platform::WindowId::none;
-    platform::ControlSpec desc;
+    platform::ControlDesc desc;
     int check_value = 0;
     std::vector<std::string> lines;             // list boxes
     int list_top = 0;                           // first line shown

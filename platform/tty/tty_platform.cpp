@@ -27,7 +27,7 @@ void TtyPlatform::changed_if_visible(WindowId id) {
 
 // -- Windows --------------------------------------------------------------------------------
 
-WindowId TtyPlatform::create_window(const platform::WindowSpec& desc) {
+WindowId TtyPlatform::create_window(const platform::WindowDesc& desc) {
     const WindowId id{++last_window_id_};
     scene_.add_window(id, desc);
     return id;
@@ -107,7 +107,7 @@ std::uint32_t TtyPlatform::native_icon_handle(platform::IconId icon) {
 
 // -- Controls -------------------------------------------------------------------------------
 
-ControlId TtyPlatform::create_control(WindowId window, const platform::ControlSpec& desc) {
+ControlId TtyPlatform::create_control(WindowId window, const platform::ControlDesc& desc) {
     const ControlId id{last_control_id_ + 1};
     if (scene_.add_control(id, window, desc) == nullptr) {
         return ControlId::none;

@@ -8,7 +8,7 @@ namespace tarnlow::tty {
 using platform::ControlId;
 using platform::WindowId;
 
-Window& Scene::add_window(WindowId id, const platform::WindowSpec& desc) {
+Window& Scene::add_window(WindowId id, const platform::WindowDesc& desc) {
     Window& window = windows_[id];
     window.id = id;
     window.desc = desc;
@@ -25,7 +25,7 @@ void Scene::remove_window(WindowId id) {
     std::erase(z_order_, id);
 }
 
-Control* Scene::add_control(ControlId id, WindowId window_id, const platform::ControlSpec& desc) {
+Control* Scene::add_control(ControlId id, WindowId window_id, const platform::ControlDesc& desc) {
     Window* owner = window(window_id);
     if (owner == nullptr) {
         return nullptr;

@@ -17,7 +17,7 @@ namespace tarnlow::tty {
 
 struct Window {
     platform::WindowId id = platform::WindowId::none;
-    platform::WindowSpec desc;
+    platform::WindowDesc desc;
     std::string caption;
     platform::Rect bounds;
     bool visible = false;
@@ -48,11 +48,11 @@ struct PlacedControl {
 
 class Scene {
   public:
-    Window& add_window(platform::WindowId id, const platform::WindowSpec& desc);
+    Window& add_window(platform::WindowId id, const platform::WindowDesc& desc);
     // Removes the window with its controls.
     void remove_window(platform::WindowId id);
     Control* add_control(platform::ControlId id, platform::WindowId window,
-                         const platform::ControlSpec& desc);
+                         const platform::ControlDesc& desc);
 
     Window* window(platform::WindowId id);
     const Window* window(platform::WindowId id) const;

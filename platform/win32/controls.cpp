@@ -143,7 +143,7 @@ DialogFont::~DialogFont() {
     }
 }
 
-HWND create_control(HWND parent, platform::ControlId id, const platform::ControlSpec& desc,
+HWND create_control(HWND parent, platform::ControlId id, const platform::ControlDesc& desc,
                     const Units& units, const ControlLook& look, WindowEvents& events) {
     // Siblings clip each other so that the z-order decides which one shows where they overlap.
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;

@@ -42,7 +42,7 @@ struct ControlLook {
 
 // Creates the native control as a child of `parent`, its id the program's control id. Each new
 // control goes above its siblings. Returns null on failure.
-HWND create_control(HWND parent, platform::ControlId id, const platform::ControlSpec& desc,
+HWND create_control(HWND parent, platform::ControlId id, const platform::ControlDesc& desc,
                     const Units& units, const ControlLook& look, WindowEvents& events);
 
 void set_control_text(HWND control, std::string_view text);

@@ -80,11 +80,11 @@ void Win32Platform::set_event_sink(platform::EventSink* sink) {
 
 // -- Windows -----------------------------------------------------------------------------------
 
-WindowId Win32Platform::create_window(const platform::WindowSpec& desc) {
+WindowId Win32Platform::create_window(const platform::WindowDesc& desc) {
     const WindowId id{next_window_++};
     HWND owner = nullptr;
     if (desc.border != platform::WindowBorder::none && !desc.in_taskbar) {
-        if (Window* main = find(taskbar_window_)) {
+        if (Window* main = find_window(taskbar_window_)) {
             owner = main->hwnd();
         }
     }
@@ -96,7 +96,7 @@ WindowId Win32Platform::create_window(const platform::WindowSpec& desc) {
         fail("Could not create the window " + desc.name + ".");
     }
     window->set_icons(big_icon(desc.icon), small_icon(desc.icon));
-    if (desc.in_taskbar && find(taskbar_window_) == nullptr) {
+    if (desc.in_taskbar && find_window(taskbar_window_) == nullptr) {
         taskbar_window_ = id;
     }
     windows_.push_back(std::move(window));
@@ -122,44 +122,44 @@ void Win32Platform::destroy_window(WindowId window) {
 }
 
 void Win32Platform::set_window_caption(WindowId window, std::string_view caption) {
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->set_caption(caption);
     }
 }
 
 void Win32Platform::set_window_bounds(WindowId window, const platform::Rect& bounds) {
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->set_bounds(bounds);
     }
 }
 
 void Win32Platform::set_window_visible(WindowId window, bool visible) {
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->set_visible(visible);
     }
 }
 
 void Win32Platform::set_window_state(WindowId window, platform::WindowState state) {
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->set_state(state);
     }
 }
 
 void Win32Platform::set_window_icon(WindowId window, IconId icon) {
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->set_icons(big_icon(icon), small_icon(icon));
     }
 }
 
 void Win32Platform::repaint(WindowId window, ControlId /*control*/) {
     // The whole window's invalid parts are painted: a moved control also uncovers its parent.
-    if (Window* target = find(window)) {
+    if (Window* target = find_window(window)) {
         target->paint_now();
     }
 }
 
 std::uint32_t Win32Platform::native_window_handle(WindowId window) {
-    Window* target = find(window);
+    Window* target = find_window(window);
     return target != nullptr ? handle_value(target->hwnd()) : 0;
 }
 
@@ -169,7 +169,7 @@ std::uint32_t Win32Platform::native_icon_handle(IconId icon) {
 }
 
 void Win32Platform::run_modal(WindowId window) {
-    Window* target = find(window);
+    Window* target = find_window(window);
     if (target == nullptr) {
         return;
     }
@@ -184,7 +184,7 @@ void Win32Platform::run_modal(WindowId window) {
     target->set_visible(true);
     // The modal loop: everything goes on (timers, the shell's callbacks, other windows'
     // painting) but the disabled windows take no input, until the window is destroyed.
-    while (find(window) != nullptr) {
+    while (find_window(window) != nullptr) {
         MSG message{};
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) {
@@ -206,7 +206,7 @@ void Win32Platform::release_modal(WindowId window) {
             continue;
         }
         for (const WindowId disabled : modal->disabled) {
-            if (Window* other = find(disabled)) {
+            if (Window* other = find_window(disabled)) {
                 EnableWindow(other->hwnd(), TRUE);
             }
         }
@@ -217,13 +217,13 @@ void Win32Platform::release_modal(WindowId window) {
 
 // -- Controls ----------------------------------------------------------------------------------
 
-ControlId Win32Platform::create_control(WindowId window, const platform::ControlSpec& desc) {
-    Window* target = find(window);
+ControlId Win32Platform::create_control(WindowId window, const platform::ControlDesc& desc) {
+    Window* target = find_window(window);
     if (target == nullptr) {
         return ControlId::none;
     }
     HWND parent = target->hwnd();
-    if (Control* frame = find(desc.parent); frame != nullptr && frame->window == window) {
+    if (Control* frame = find_control(desc.parent); frame != nullptr && frame->window == window) {
         parent = frame->hwnd;
     }
     const ControlId id{next_control_++};
@@ -246,17 +246,17 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
 }
 
 void Win32Platform::set_control_caption(ControlId control, std::string_view caption) {
-    if (Control* target = find(control)) {
+    if (Control* target = find_control(control)) {
         set_control_text(target->hwnd, caption);
     }
 }
 
 void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
-    if (Control* target = find(control)) {
+    if (Control* target = find_control(control)) {
         win32::set_control_bounds(target->hwnd, bounds, units_);
         // A control inside a frame is clipped by its frame; only the window's own controls
         // decide the window's size.
-        if (Window* window = find(target->window);
+        if (Window* window = find_window(target->window);
             window != nullptr && GetParent(target->hwnd) == window->hwnd()) {
             window->fit_controls();
         }
@@ -264,22 +264,22 @@ void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& 
 }
 
 void Win32Platform::set_check_value(ControlId control, int value) {
-    if (Control* target = find(control);
+    if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::check_box) {
         set_check(target->hwnd, value);
     }
 }
 
 void Win32Platform::append_list_line(ControlId control, std::string_view line) {
-    if (Control* target = find(control);
+    if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::list_box) {
         append_line(target->hwnd, line);
     }
 }
 
 void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus) {
-    if (Control* target = find(control)) {
-        if (Window* window = find(target->window)) {
+    if (Control* target = find_control(control)) {
+        if (Window* window = find_window(target->window)) {
             window->set_takes_focus(target->hwnd, takes_focus);
         }
     }
@@ -309,7 +309,7 @@ double Win32Platform::text_width(ControlKind kind, std::string_view text) {
 // -- Timers ------------------------------------------------------------------------------------
 
 TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
-    if (find(owner) == nullptr) {
+    if (find_window(owner) == nullptr) {
         return TimerId::none;
     }
     return timers_.create(owner, interval_ms);
@@ -381,7 +381,7 @@ bool Win32Platform::handle_dialog_key(const MSG& message) {
     // windows stack their controls in one order and tab through them in another.
     if (message.wParam >= VK_F1 && message.wParam <= VK_F12) {
         // Function keys are the logic's (F10 arrives as a system key and opens no menu here).
-        Window* window = find(GetAncestor(message.hwnd, GA_ROOT));
+        Window* window = find_window(GetAncestor(message.hwnd, GA_ROOT));
         if (window == nullptr || (message.lParam & (1 << 30)) != 0) {
             return window != nullptr;  // a key held down repeats: pressed once
         }
@@ -395,7 +395,7 @@ bool Win32Platform::handle_dialog_key(const MSG& message) {
     if (message.wParam != VK_TAB && message.wParam != VK_RETURN) {
         return false;
     }
-    Window* window = find(GetAncestor(message.hwnd, GA_ROOT));
+    Window* window = find_window(GetAncestor(message.hwnd, GA_ROOT));
     if (window == nullptr) {
         return false;
     }
@@ -420,7 +420,7 @@ void Win32Platform::message_box(std::string_view text, std::string_view title, i
 }
 
 int Win32Platform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
-    Window* target = find(owner);
+    Window* target = find_window(owner);
     return target != nullptr ? show_popup_menu(target->hwnd(), captions) : -1;
 }
 
@@ -512,7 +512,7 @@ void Win32Platform::on_mouse_move(Window& window, LPARAM position) {
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {
     const ControlId id{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))};
-    const Control* found = find(id);
+    const Control* found = find_control(id);
     if (found == nullptr || found->hwnd != hwnd || code != BN_CLICKED) {
         // Labels' STN_CLICKED (the same code) is swallowed below; nothing else is reported.
         return;
@@ -563,7 +563,7 @@ void Win32Platform::on_taskbar_created(HWND receiver) {
 
 // -- Look-ups ----------------------------------------------------------------------------------
 
-Window* Win32Platform::find(WindowId window) {
+Window* Win32Platform::find_window(WindowId window) {
     for (const auto& entry : windows_) {
         if (entry->id() == window) {
             return entry.get();
@@ -572,7 +572,7 @@ Window* Win32Platform::find(WindowId window) {
     return nullptr;
 }
 
-Window* Win32Platform::find(HWND hwnd) {
+Window* Win32Platform::find_window(HWND hwnd) {
     for (const auto& window : windows_) {
         if (window->hwnd() == hwnd) {
             return window.get();
@@ -581,7 +581,7 @@ Window* Win32Platform::find(HWND hwnd) {
     return nullptr;
 }
 
-Win32Platform::Control* Win32Platform::find(ControlId control) {
+Win32Platform::Control* Win32Platform::find_control(ControlId control) {
     const auto found = find_entry(controls_, control);
     return found != controls_.end() ? &*found : nullptr;
 }
@@ -590,7 +590,7 @@ Win32Platform::Control* Win32Platform::find_control(HWND hwnd) {
     if (hwnd == nullptr) {
         return nullptr;
     }
-    Control* control = find(ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))});
+    Control* control = find_control(ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))});
     return control != nullptr && control->hwnd == hwnd ? control : nullptr;
 }
 

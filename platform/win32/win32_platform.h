@@ -30,7 +30,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
 
     void set_event_sink(platform::EventSink* sink) override;
 
-    platform::WindowId create_window(const platform::WindowSpec& desc) override;
+    platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
     void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
@@ -43,7 +43,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void run_modal(platform::WindowId window) override;
 
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& desc) override;
+                                       const platform::ControlDesc& desc) override;
     void set_control_caption(platform::ControlId control, std::string_view caption) override;
     void set_control_bounds(platform::ControlId control, const platform::Rect& bounds) override;
     void set_check_value(platform::ControlId control, int value) override;
@@ -102,9 +102,9 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void release_modal(platform::WindowId window);
     void destroy_all();
 
-    Window* find(platform::WindowId window);
-    Window* find(HWND hwnd);
-    Control* find(platform::ControlId control);
+    Window* find_window(platform::WindowId window);
+    Window* find_window(HWND hwnd);
+    Control* find_control(platform::ControlId control);
     Control* find_control(HWND hwnd);
     HICON big_icon(platform::IconId icon) const;
     HICON small_icon(platform::IconId icon) const;

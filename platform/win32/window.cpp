@@ -55,7 +55,7 @@ const std::string& WindowClasses::get(const std::string& name, bool system_windo
     return names_.back();
 }
 
-Window::Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& desc,
+Window::Window(WindowEvents& events, platform::WindowId id, const platform::WindowDesc& desc,
                const std::string& class_name, HWND owner, const Units& units)
     : events_(events),
       id_(id),

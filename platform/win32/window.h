@@ -65,7 +65,7 @@ class WindowClasses {
 // One top-level window. Owns its native window (and so its child controls).
 class Window {
   public:
-    Window(WindowEvents& events, platform::WindowId id, const platform::WindowSpec& desc,
+    Window(WindowEvents& events, platform::WindowId id, const platform::WindowDesc& desc,
            const std::string& class_name, HWND owner, const Units& units);
     ~Window();
     Window(const Window&) = delete;

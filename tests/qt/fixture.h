@@ -51,8 +51,8 @@ class PlatformTest : public ::testing::Test {
   protected:
     PlatformTest() { platform.set_event_sink(&sink); }
 
-    static platform::WindowSpec main_window_spec() {
-        platform::WindowSpec desc;
+    static platform::WindowDesc main_window_spec() {
+        platform::WindowDesc desc;
         desc.name = "Form1";
         desc.caption = "Main";
         desc.bounds = {1365, 2190, 3990, 1320};
@@ -62,11 +62,11 @@ class PlatformTest : public ::testing::Test {
         return desc;
     }
 
-    static platform::ControlSpec control(const char* name, platform::ControlKind kind,
+    static platform::ControlDesc control(const char* name, platform::ControlKind kind,
                                          platform::Rect bounds,
                                          platform::ControlId parent = platform::ControlId::none,
                                          const char* caption = "", int tab_index = -1) {
-        platform::ControlSpec desc;
+        platform::ControlDesc desc;
         desc.name = name;
         desc.kind = kind;
         desc.parent = parent;

@@ -19,7 +19,7 @@ using platform::WindowId;
 class TrayTest : public PlatformTest {
   protected:
     TrayTest() {
-        platform::WindowSpec desc;
+        platform::WindowDesc desc;
         desc.name = "frmTrayIcon";
         desc.border = platform::WindowBorder::none;
         desc.icon = platform::IconId::host;

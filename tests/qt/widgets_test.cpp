@@ -84,7 +84,7 @@ TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.what);
-        platform::WindowSpec desc;
+        platform::WindowDesc desc;
         desc.name = layout.what;
         desc.caption = layout.what;
         desc.bounds = layout.outer;
@@ -145,14 +145,14 @@ TEST_F(Widgets, WindowFlagsFollowTheSpec) {
     EXPECT_TRUE(main_flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(main_flags & Qt::WindowMaximizeButtonHint);
 
-    platform::WindowSpec about;
+    platform::WindowDesc about;
     about.close_box = false;
     const auto about_flags = window_flags(about);
     EXPECT_EQ(about_flags & Qt::WindowType_Mask, Qt::Dialog);  // off the taskbar
     EXPECT_FALSE(about_flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(about_flags & Qt::WindowMinimizeButtonHint);
 
-    platform::WindowSpec host;
+    platform::WindowDesc host;
     host.border = platform::WindowBorder::none;
     EXPECT_TRUE(window_flags(host) & Qt::FramelessWindowHint);
 }
@@ -265,7 +265,7 @@ TEST_F(Widgets, ScreenReadersActionsReachTheProgramAsClicksDo) {
 
 TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
     const WindowId main = shown_main_window();
-    platform::WindowSpec desc;
+    platform::WindowDesc desc;
     desc.name = "Form2";
     desc.caption = "Setup";
     desc.bounds = {1890, 5160, 3825, 1065};
@@ -282,7 +282,7 @@ TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
 }
 
 TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
-    platform::WindowSpec desc;
+    platform::WindowDesc desc;
     desc.name = "Form2";
     desc.caption = "Setup";
     desc.bounds = {1890, 5160, 3825, 1065};
@@ -488,7 +488,7 @@ TEST_F(Widgets, ModalWindowBlocksTheOthersWhileTimersGoOn) {
                                               platform::ControlId::none, "Setup", 0));
     const auto timer = platform.create_timer(main, 20);
 
-    platform::WindowSpec desc;
+    platform::WindowDesc desc;
     desc.name = "Form2";
     desc.caption = "Setup";
     desc.bounds = {2000, 2000, 3825, 1065};

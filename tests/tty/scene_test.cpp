@@ -9,12 +9,12 @@ namespace {
 
 using platform::ControlId;
 using platform::ControlKind;
-using platform::ControlSpec;
+using platform::ControlDesc;
 using platform::Rect;
 using platform::WindowId;
 
-ControlSpec desc(ControlKind kind, ControlId parent, Rect bounds, const char* caption, int tab) {
-    ControlSpec result;
+ControlDesc desc(ControlKind kind, ControlId parent, Rect bounds, const char* caption, int tab) {
+    ControlDesc result;
     result.kind = kind;
     result.parent = parent;
     result.bounds = bounds;
@@ -31,7 +31,7 @@ ControlSpec desc(ControlKind kind, ControlId parent, Rect bounds, const char* ca
 class SetupLikeWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::WindowSpec window;
+        platform::WindowDesc window;
         window.caption = "Setup";
         window.bounds = {840, 2160, 3825, 1065};
         scene.add_window(id, window).visible = true;

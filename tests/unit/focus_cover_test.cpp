@@ -43,8 +43,8 @@ class Panel final : public Form {
     std::vector<std::unique_ptr<Control>> covers;
 
   protected:
-    platform::WindowSpec design() const override {
-        platform::WindowSpec desc;
+    platform::WindowDesc desc() const override {
+        platform::WindowDesc desc;
         desc.name = "Panel";
         desc.bounds = {0, 0, 3000, 3000};
         return desc;

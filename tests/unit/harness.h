@@ -97,7 +97,7 @@ class RecordingPlatform final : public platform::Platform {
     std::function<void(const std::string& window, const std::string& control)> on_repaint;
 
     void set_event_sink(platform::EventSink* sink) override { sim_.set_event_sink(sink); }
-    platform::WindowId create_window(const platform::WindowSpec& desc) override {
+    platform::WindowId create_window(const platform::WindowDesc& desc) override {
         log.push_back("create " + desc.name);
         return sim_.create_window(desc);
     }
@@ -138,7 +138,7 @@ class RecordingPlatform final : public platform::Platform {
     }
     void run_modal(platform::WindowId window) override { sim_.run_modal(window); }
     platform::ControlId create_control(platform::WindowId window,
-                                       const platform::ControlSpec& desc) override {
+                                       const platform::ControlDesc& desc) override {
         return sim_.create_control(window, desc);
     }
     void set_control_caption(platform::ControlId control, std::string_view caption) override {

@@ -64,7 +64,7 @@ class SimTest : public ::testing::Test {
     Sink sink{sim};
 
     WindowId window(const std::string& name) {
-        platform::WindowSpec desc;
+        platform::WindowDesc desc;
         desc.name = name;
         desc.bounds = {0, 0, 6000, 6000};
         desc.minimize_box = true;
@@ -82,7 +82,7 @@ class SimTest : public ::testing::Test {
     ControlId control(WindowId owner, const std::string& name, platform::Rect bounds,
                       ControlId parent = ControlId::none,
                       platform::ControlKind kind = platform::ControlKind::button) {
-        platform::ControlSpec desc;
+        platform::ControlDesc desc;
         desc.name = name;
         desc.kind = kind;
         desc.parent = parent;

@@ -55,8 +55,8 @@ class Owner final : public Form, public TrayIconOwner {
     TrayIconOwner* tray_icon_owner() override { return this; }
 
   protected:
-    platform::WindowSpec design() const override {
-        platform::WindowSpec desc;
+    platform::WindowDesc desc() const override {
+        platform::WindowDesc desc;
         desc.name = "Owner";
         return desc;
     }
@@ -68,8 +68,8 @@ class Plain final : public Form {
     explicit Plain(Application& app) : Form(app, "Plain") {}
 
   protected:
-    platform::WindowSpec design() const override {
-        platform::WindowSpec desc;
+    platform::WindowDesc desc() const override {
+        platform::WindowDesc desc;
         desc.name = "Plain";
         return desc;
     }

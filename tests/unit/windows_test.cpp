@@ -256,7 +256,7 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
 
 // The controls of a window the platform was last told take the focus, or are covered, by name.
 std::vector<std::string> controls_where(const Sim& sim, const std::string& window_name,
-                                        bool platform::ControlSpec::*fact) {
+                                        bool platform::ControlDesc::*fact) {
     std::vector<std::string> names;
     for (const auto id : sim.find_window(window_name)->controls) {
         if (sim.control(id)->desc.*fact) {
@@ -267,11 +267,11 @@ std::vector<std::string> controls_where(const Sim& sim, const std::string& windo
 }
 
 std::vector<std::string> focus_takers(const Sim& sim, const std::string& window_name) {
-    return controls_where(sim, window_name, &platform::ControlSpec::takes_focus);
+    return controls_where(sim, window_name, &platform::ControlDesc::takes_focus);
 }
 
 std::vector<std::string> covered(const Sim& sim, const std::string& window_name) {
-    return controls_where(sim, window_name, &platform::ControlSpec::covered);
+    return controls_where(sim, window_name, &platform::ControlDesc::covered);
 }
 
 TEST_F(Windows, OnlyTheControlsTheUserCanSeeShowAndTakeTheFocus) {
