@@ -438,11 +438,6 @@ Control* Form::find_control(std::string_view name) const {
 
 void Form::on_click(Control&) {}
 
-void Form::on_check_changed(Control& control, int value) {
-    // The platform has already toggled the box: keep the model in step without sending back.
-    control.value_ = value;
-}
-
 void Form::on_close_box() {
     unload();
 }
@@ -455,7 +450,7 @@ void Form::on_user_state(WindowState state) {
     Form_Resize();
 }
 
-void Form::on_mouse_move(double, double) {}
+void Form::on_shell_callback(platform::MouseCode) {}
 
 void Form::on_timer(Timer&) {}
 

@@ -144,17 +144,26 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
 
 CheckWidget::CheckWidget(QWidget* parent, ControlHooks hooks)
     : QCheckBox(parent), hooks_(std::move(hooks)) {
-    // Reported once the new state is in place, whatever changed it but the program's own
-    // set_value: a click, Space, and a screen reader's Toggle action, which Qt carries out by
-    // QAbstractButton::toggle() and so never as a click.
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (hooks_.on_click) {
+            hooks_.on_click();
+        }
+    });
+    // Qt carries out a screen reader's Toggle by QAbstractButton::toggle(), which changes the
+    // state directly and emits no click: the program's value is put back and a click reported.
     connect(this, &QCheckBox::stateChanged, this, [this] {
-        if (!setting_ && hooks_.on_check) {
-            hooks_.on_check(value());
+        if (setting_) {
+            return;
+        }
+        set_value(program_value_);
+        if (hooks_.on_click) {
+            hooks_.on_click();
         }
     });
 }
 
 void CheckWidget::set_value(int value) {
+    program_value_ = value;
     setting_ = true;
     struct Done {
         bool& flag;
@@ -186,8 +195,7 @@ int CheckWidget::value() const {
 }
 
 void CheckWidget::nextCheckState() {
-    // The user never reaches grey: a grey box becomes checked.
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // The program decides what a clicked box holds (it answers the click with set_value).
 }
 
 QWidget* create_control_widget(const platform::ControlDesc& desc, QWidget* parent,

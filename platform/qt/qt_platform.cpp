@@ -45,38 +45,21 @@ std::size_t icon_index(platform::IconId icon) {
 QtPlatform::QtPlatform()
     : units_(Units::of_screen(QGuiApplication::primaryScreen())),
       assumed_frame_(typical_frame),
-      timers_([this](platform::TimerId timer, WindowId owner) {
-          Event event;
-          event.kind = Event::Kind::timer;
-          event.timer = timer;
-          event.window = owner;
-          deliver(event);
-      }),
-      tray_(Tray::Hooks{[this](std::uint32_t handle) {
-                            for (const auto id : {platform::IconId::program, platform::IconId::host,
-                                                  platform::IconId::setup}) {
-                                if (native_icon_handle(id) == handle) {
-                                    return icon(id);
-                                }
-                            }
-                            return QIcon();
-                        },
-                        [this](std::uint32_t window, std::uint32_t message, int code) {
-                            tray_callback(window, message, code);
-                        },
-                        [this](bool available) {
-                            Event event;
-                            event.kind = Event::Kind::notification_area;
-                            event.value = available ? 1 : 0;
-                            deliver(event);
-                        },
-                        [this](int index) {
-                            Event event;
-                            event.kind = Event::Kind::tray_menu_chosen;
-                            event.window = tray_menu_owner_;
-                            event.value = index;
-                            deliver(event);
-                        }}) {
+      timers_(
+          [this](platform::TimerId timer, WindowId owner) { deliver(Event::tick(timer, owner)); }),
+      tray_(Tray::Hooks{
+          [this](std::uint32_t handle) {
+              for (const auto id :
+                   {platform::IconId::program, platform::IconId::host, platform::IconId::setup}) {
+                  if (native_icon_handle(id) == handle) {
+                      return icon(id);
+                  }
+              }
+              return QIcon();
+          },
+          [this](std::uint32_t window, platform::MouseCode code) { tray_callback(window, code); },
+          [this](bool available) { deliver(Event::notification_area(available)); },
+          [this](int index) { deliver(Event::tray_menu_chosen(tray_menu_owner_, index)); }}) {
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     install_window_roles();
@@ -141,27 +124,13 @@ WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
     widget.setFont(layout_font());
     // The main window (on the taskbar) is a frame to a screen reader, the others dialogs.
     set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
-    widget.on_close_box = [this, id] {
-        Event event;
-        event.kind = Event::Kind::close_box;
-        event.window = id;
-        deliver(event);
-    };
+    widget.on_close_box = [this, id] { deliver(Event::close_box(id)); };
     widget.on_user_state = [this, id](bool minimized) {
-        Event event;
-        event.kind = Event::Kind::state_changed;
-        event.window = id;
-        event.value = minimized ? 1 : 0;
-        deliver(event);
+        deliver(Event::state_changed(
+            id, minimized ? platform::WindowState::minimized : platform::WindowState::normal));
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
-    widget.on_function_key = [this, id](int number) {
-        Event event;
-        event.kind = Event::Kind::function_key;
-        event.window = id;
-        event.value = number;
-        deliver(event);
-    };
+    widget.on_function_key = [this, id](int number) { deliver(Event::function_key(id, number)); };
     widget.installEventFilter(&paint_tracker_);
     window_of_widget_[&widget] = id;
     windows_.emplace(id, std::move(window));
@@ -405,21 +374,7 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     }
     const auto id = static_cast<ControlId>(next_control_++);
     ControlHooks hooks;
-    hooks.on_click = [this, window_id, id] {
-        Event event;
-        event.kind = Event::Kind::click;
-        event.window = window_id;
-        event.control = id;
-        deliver(event);
-    };
-    hooks.on_check = [this, window_id, id](int value) {
-        Event event;
-        event.kind = Event::Kind::check_changed;
-        event.window = window_id;
-        event.control = id;
-        event.value = value;
-        deliver(event);
-    };
+    hooks.on_click = [this, window_id, id] { deliver(Event::click(window_id, id)); };
     QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
                                             icon(desc.picture), std::move(hooks));
     const bool focus_kind = desc.kind == platform::ControlKind::button ||
@@ -537,15 +492,11 @@ void QtPlatform::end_program() {
 }
 
 void QtPlatform::process_ending() {
-    Event event;
-    event.kind = Event::Kind::process_ending;
-    deliver(event);
+    deliver(Event::process_ending());
 }
 
 void QtPlatform::end_session() {
-    Event event;
-    event.kind = Event::Kind::end_session;
-    deliver(event);
+    deliver(Event::end_session());
 }
 
 // -- Dialog services -------------------------------------------------------------------------
@@ -594,16 +545,11 @@ bool QtPlatform::has_notification_area() {
     return Tray::available();
 }
 
-void QtPlatform::tray_callback(std::uint32_t native_window, std::uint32_t /*message*/, int code) {
-    // The shell's callback reaches the record's window as a mouse move whose x carries the
-    // mouse message code in pixels.
+void QtPlatform::tray_callback(std::uint32_t native_window, platform::MouseCode code) {
+    // The shell's callback reaches the record's window.
     for (const auto& [id, window] : windows_) {
         if (native_window_handle(id) == native_window) {
-            Event event;
-            event.kind = Event::Kind::mouse_move;
-            event.window = id;
-            event.x = code * units_.twips_per_pixel_x;
-            deliver(event);
+            deliver(Event::shell_callback(id, code));
             return;
         }
     }

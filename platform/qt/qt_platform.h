@@ -119,7 +119,7 @@ class QtPlatform final : public platform::Platform {
     // The window a modal window or message box belongs to: the innermost modal window shown,
     // else the window in the taskbar, shown or hidden; none before it exists.
     QWidget* modal_owner() const;
-    void tray_callback(std::uint32_t native_window, std::uint32_t message, int code);
+    void tray_callback(std::uint32_t native_window, platform::MouseCode code);
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;

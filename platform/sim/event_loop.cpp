@@ -132,21 +132,7 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
         if (!shows_surface(id)) {
             return false;  // covered: the user cannot reach it
         }
-        if (control.desc.kind == platform::ControlKind::check_box) {
-            // A check box toggles itself: 0 becomes 1, anything else 0.
-            control.value = control.value == 0 ? 1 : 0;
-            Event changed;
-            changed.kind = Event::Kind::check_changed;
-            changed.window = window;
-            changed.control = id;
-            changed.value = control.value;
-            deliver(changed);
-        }
-        Event clicked;
-        clicked.kind = Event::Kind::click;
-        clicked.window = window;
-        clicked.control = id;
-        deliver(clicked);
+        deliver(Event::click(window, id));
         return true;
     }
     return false;
@@ -159,10 +145,7 @@ bool SimPlatform::press_close_box(const std::string& window_name) {
         !takes_input(*target, id_of(*target))) {
         return false;
     }
-    Event event;
-    event.kind = Event::Kind::close_box;
-    event.window = id_of(*target);
-    deliver(event);
+    deliver(Event::close_box(id_of(*target)));
     return true;
 }
 
@@ -171,11 +154,7 @@ bool SimPlatform::press_function_key(const std::string& window_name, int number)
     if (target == nullptr || !target->visible || !takes_input(*target, id_of(*target))) {
         return false;
     }
-    Event event;
-    event.kind = Event::Kind::function_key;
-    event.window = id_of(*target);
-    event.value = number;
-    deliver(event);
+    deliver(Event::function_key(id_of(*target), number));
     return true;
 }
 
@@ -191,11 +170,7 @@ bool SimPlatform::change_state(const std::string& window_name, platform::WindowS
         return false;
     }
     target->state = state;
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = id_of(*target);
-    event.value = static_cast<int>(state);
-    deliver(event);
+    deliver(Event::state_changed(id_of(*target), state));
     return true;
 }
 

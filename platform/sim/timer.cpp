@@ -38,11 +38,7 @@ void SimPlatform::set_timer_asleep(TimerId id, bool asleep) {
 
 void SimPlatform::run_due_ticks() {
     timers_.run_due([this](TimerId id, platform::WindowId owner) {
-        platform::Event event;
-        event.kind = platform::Event::Kind::timer;
-        event.timer = id;
-        event.window = owner;
-        deliver(event);
+        deliver(platform::Event::tick(id, owner));
     });
 }
 

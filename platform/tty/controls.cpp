@@ -27,10 +27,6 @@ char press_key(const Control& control) {
     return 0;
 }
 
-int toggled_check_value(int value) {
-    return value == 0 ? 1 : 0;
-}
-
 namespace {
 
 int middle_row(const CellRect& cells) {

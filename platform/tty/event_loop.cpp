@@ -98,18 +98,11 @@ void TtyPlatform::dispatch(const Pending& item) {
             on_mouse(item.column, item.row, item.buttons);
             break;
         case Pending::Kind::timer:
-            timers_.run_due([this](platform::TimerId id, WindowId owner) {
-                Event tick;
-                tick.kind = Event::Kind::timer;
-                tick.timer = id;
-                tick.window = owner;
-                deliver(tick);
-            });
+            timers_.run_due(
+                [this](platform::TimerId id, WindowId owner) { deliver(Event::tick(id, owner)); });
             break;
         case Pending::Kind::end_session: {
-            Event end;
-            end.kind = Event::Kind::end_session;
-            deliver(end);
+            deliver(Event::end_session());
             signals_.stops_answered();  // the program chose to go on
             break;
         }

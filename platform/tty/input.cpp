@@ -18,10 +18,6 @@ using platform::WindowId;
 
 namespace {
 
-// Codes of the shell's mouse messages for the icon.
-constexpr std::uint32_t left_button_down = 513;
-constexpr std::uint32_t right_button_down = 516;
-
 KeyPress translate(int code) {
     switch (code) {
         case '\t':
@@ -95,7 +91,8 @@ void TtyPlatform::on_key(int code) {
         return;
     }
     if (key.key == Key::tray_click || key.key == Key::tray_menu) {
-        tray_callback(key.key == Key::tray_click ? left_button_down : right_button_down);
+        tray_callback(key.key == Key::tray_click ? platform::MouseCode::left_down
+                                                 : platform::MouseCode::right_down);
         return;
     }
     Window* window = input_window();
@@ -124,10 +121,7 @@ void TtyPlatform::on_key(int code) {
     switch (key.key) {
         case Key::close:
             if (window->desc.close_box) {
-                Event close;
-                close.kind = Event::Kind::close_box;
-                close.window = window->id;
-                deliver(close);
+                deliver(Event::close_box(window->id));
             }
             break;
         case Key::tab:
@@ -158,14 +152,9 @@ void TtyPlatform::on_key(int code) {
         case Key::character:
             press_letter(*window, key.character);
             break;
-        case Key::function: {
-            Event pressed;
-            pressed.kind = Event::Kind::function_key;
-            pressed.window = window->id;
-            pressed.value = key.number;
-            deliver(pressed);
+        case Key::function:
+            deliver(Event::function_key(window->id, key.number));
             break;
-        }
         default:
             break;
     }
@@ -194,24 +183,11 @@ void TtyPlatform::press_control(Window& window, ControlId id) {
         window.focus = id;
         changed();
     }
-    Event event;
-    event.window = window.id;
-    event.control = id;
-    switch (control->desc.kind) {
-        case ControlKind::list_box:
-            return;
-        case ControlKind::check_box:
-            // The box turns itself over, as a desktop's check box does, then says so.
-            control->check_value = toggled_check_value(control->check_value);
-            changed();
-            event.kind = Event::Kind::check_changed;
-            event.value = control->check_value;
-            break;
-        default:
-            event.kind = Event::Kind::click;
-            break;
+    if (control->desc.kind == ControlKind::list_box) {
+        return;
     }
-    deliver(event);
+    // A check box too: the program answers with the value the box then shows.
+    deliver(Event::click(window.id, id));
 }
 
 void TtyPlatform::press_letter(Window& window, char letter) {
@@ -271,25 +247,17 @@ bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
 void TtyPlatform::minimize(Window& window) {
     window.state = platform::WindowState::minimized;
     changed();
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = window.id;
-    event.value = static_cast<int>(platform::WindowState::minimized);
-    deliver(event);
+    deliver(Event::state_changed(window.id, platform::WindowState::minimized));
 }
 
 void TtyPlatform::restore_from_taskbar(Window& window) {
     window.state = platform::WindowState::normal;
     scene_.raise(window.id);
     changed();
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = window.id;
-    event.value = static_cast<int>(platform::WindowState::normal);
-    deliver(event);
+    deliver(Event::state_changed(window.id, platform::WindowState::normal));
 }
 
-void TtyPlatform::tray_callback(std::uint32_t code) {
+void TtyPlatform::tray_callback(platform::MouseCode code) {
     const TrayIcon* icon = tray_.shown();
     if (icon == nullptr || (icon->flags & platform::shell_record::flag_message) == 0) {
         return;
@@ -303,12 +271,7 @@ void TtyPlatform::tray_callback(std::uint32_t code) {
         pointer_column_ = taskbar_.tray.left;
         pointer_row_ = taskbar_.tray.top;
     }
-    // The shell's callback message arrives as a mouse move whose x carries the mouse code.
-    Event event;
-    event.kind = Event::Kind::mouse_move;
-    event.window = target;
-    event.x = code * twips_per_pixel;
-    deliver(event);
+    deliver(Event::shell_callback(target, code));
 }
 
 void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
@@ -331,7 +294,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
     const CellRect area = desktop();
     if (row == area.bottom()) {
         if (taskbar_.tray.contains(column, row) && (left || right)) {
-            tray_callback(left ? left_button_down : right_button_down);
+            tray_callback(left ? platform::MouseCode::left_down : platform::MouseCode::right_down);
             return;
         }
         for (const auto& [id, cells] : taskbar_.entries) {
@@ -390,13 +353,9 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
         case WindowPart::minimize_box:
             minimize(*window);
             return;
-        case WindowPart::close_box: {
-            Event close;
-            close.kind = Event::Kind::close_box;
-            close.window = id;
-            deliver(close);
+        case WindowPart::close_box:
+            deliver(Event::close_box(id));
             return;
-        }
         case WindowPart::client:
             break;
         default:

@@ -111,7 +111,7 @@ class TtyPlatform final : public platform::Platform {
     void move_focus(Window& window, int step);
     void minimize(Window& window);
     void restore_from_taskbar(Window& window);
-    void tray_callback(std::uint32_t code);
+    void tray_callback(platform::MouseCode code);
     bool scroll_focused_list(Window& window, Key key);
 
     // The window that takes the keys: the innermost modal window, else the topmost shown one.

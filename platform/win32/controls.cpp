@@ -168,7 +168,8 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
             break;
         case ControlKind::check_box:
             class_name = "BUTTON";
-            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            // Not an automatic box: the program decides what a clicked box holds.
+            style |= WS_TABSTOP | BS_CHECKBOX;
             break;
         case ControlKind::list_box:
             class_name = "LISTBOX";
@@ -214,30 +215,16 @@ void set_control_bounds(HWND control, const platform::Rect& bounds, const Units&
 }
 
 void set_check(HWND control, int value) {
-    // A two-state box cannot show grey: it becomes a three-state box while it is grey.
-    if (value == 2) {
-        if (button_type(control) != BS_AUTO3STATE) {
-            SendMessageA(control, BM_SETSTYLE, BS_AUTO3STATE, TRUE);
-        }
-        SendMessageA(control, BM_SETCHECK, BST_INDETERMINATE, 0);
-        return;
+    // A two-state box cannot show grey: it is a three-state box while it is grey.
+    const LONG type = value == 2 ? BS_3STATE : BS_CHECKBOX;
+    if (button_type(control) != type) {
+        SendMessageA(control, BM_SETSTYLE, static_cast<WPARAM>(type), TRUE);
     }
-    if (button_type(control) == BS_AUTO3STATE) {
-        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
-    }
-    SendMessageA(control, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-int read_check(HWND control) {
-    const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
-    if (state == BST_INDETERMINATE) {
-        return 2;
-    }
-    // Clicked out of grey: back to a plain box that only turns on and off.
-    if (button_type(control) == BS_AUTO3STATE) {
-        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
-    }
-    return state == BST_CHECKED ? 1 : 0;
+    SendMessageA(control, BM_SETCHECK,
+                 value == 2   ? BST_INDETERMINATE
+                 : value == 1 ? BST_CHECKED
+                              : BST_UNCHECKED,
+                 0);
 }
 
 void append_line(HWND list_box, std::string_view line) {

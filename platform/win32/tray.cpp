@@ -76,6 +76,11 @@ void Tray::remove() {
     }
 }
 
+bool Tray::is_callback(HWND window, UINT message) const {
+    return record_.hWnd == window && (record_.uFlags & NIF_MESSAGE) != 0 &&
+           record_.uCallbackMessage == message;
+}
+
 bool Tray::has_notification_area() const {
     return FindWindowA("Shell_TrayWnd", nullptr) != nullptr;
 }

@@ -51,13 +51,8 @@ Win32Platform::Win32Platform(HINSTANCE instance)
     : instance_(instance),
       window_classes_(instance),
       frame_class_(instance),
-      timers_(instance, [this](TimerId timer, WindowId owner) {
-          Event event;
-          event.kind = Event::Kind::timer;
-          event.window = owner;
-          event.timer = timer;
-          deliver(event);
-      }) {
+      timers_(instance,
+              [this](TimerId timer, WindowId owner) { deliver(Event::tick(timer, owner)); }) {
     if (!timers_.ready()) {
         fail("Could not create the timers' window.");
     }
@@ -385,11 +380,7 @@ bool Win32Platform::handle_dialog_key(const MSG& message) {
         if (window == nullptr || (message.lParam & (1 << 30)) != 0) {
             return window != nullptr;  // a key held down repeats: pressed once
         }
-        Event event;
-        event.kind = Event::Kind::function_key;
-        event.window = window->id();
-        event.value = static_cast<int>(message.wParam - VK_F1) + 1;
-        deliver(event);
+        deliver(Event::function_key(window->id(), static_cast<int>(message.wParam - VK_F1) + 1));
         return true;
     }
     if (message.wParam != VK_TAB && message.wParam != VK_RETURN) {
@@ -484,30 +475,22 @@ void Win32Platform::fail(const std::string& what) {
 }
 
 void Win32Platform::on_close_box(Window& window) {
-    Event event;
-    event.kind = Event::Kind::close_box;
-    event.window = window.id();
-    deliver(event);
+    deliver(Event::close_box(window.id()));
 }
 
 void Win32Platform::on_state_changed(Window& window, platform::WindowState state) {
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = window.id();
-    event.value = static_cast<int>(state);
-    deliver(event);
+    deliver(Event::state_changed(window.id(), state));
 }
 
-void Win32Platform::on_mouse_move(Window& window, LPARAM position) {
-    // The shell posts an icon's callback message (here WM_MOUSEMOVE itself) with the mouse
-    // code in the low word of lParam, where a real mouse move has its x: both arrive as a
-    // position, the code times the twips per pixel.
-    Event event;
-    event.kind = Event::Kind::mouse_move;
-    event.window = window.id();
-    event.x = LOWORD(position) * units_.twips_per_pixel_x();
-    event.y = HIWORD(position) * units_.twips_per_pixel_y();
-    deliver(event);
+bool Win32Platform::on_shell_callback(Window& window, UINT message, LPARAM lparam) {
+    // The program's callback message is WM_MOUSEMOVE itself, so the record decides: what
+    // reaches the record's window as its callback message is the shell's, with the mouse code
+    // in lParam's low word (the first record form).
+    if (!tray_.is_callback(window.hwnd(), message)) {
+        return false;
+    }
+    deliver(Event::shell_callback(window.id(), static_cast<platform::MouseCode>(LOWORD(lparam))));
+    return true;
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {
@@ -517,21 +500,10 @@ void Win32Platform::on_command(HWND hwnd, UINT code) {
         // Labels' STN_CLICKED (the same code) is swallowed below; nothing else is reported.
         return;
     }
-    Event event;
-    event.window = found->window;
-    event.control = id;
-    switch (found->kind) {
-        case ControlKind::button:
-            event.kind = Event::Kind::click;
-            break;
-        case ControlKind::check_box:
-            event.kind = Event::Kind::check_changed;
-            event.value = read_check(hwnd);
-            break;
-        default:
-            return;
+    // A check box does not turn itself over (BS_CHECKBOX): the program answers the click.
+    if (found->kind == ControlKind::button || found->kind == ControlKind::check_box) {
+        deliver(Event::click(found->window, id));
     }
-    deliver(event);
 }
 
 void Win32Platform::on_frame_click(HWND frame) {
@@ -539,11 +511,8 @@ void Win32Platform::on_frame_click(HWND frame) {
     if (control == nullptr) {
         return;
     }
-    Event event;
-    event.kind = Event::Kind::click;
-    event.window = control->window;
-    event.control = ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(frame))};
-    deliver(event);
+    deliver(
+        Event::click(control->window, ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(frame))}));
 }
 
 void Win32Platform::on_end_session() {
@@ -552,9 +521,7 @@ void Win32Platform::on_end_session() {
         return;
     }
     session_ended_ = true;
-    Event event;
-    event.kind = Event::Kind::end_session;
-    deliver(event);
+    deliver(Event::end_session());
 }
 
 void Win32Platform::on_taskbar_created(HWND receiver) {

@@ -89,7 +89,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     // WindowEvents
     void on_close_box(Window& window) override;
     void on_state_changed(Window& window, platform::WindowState state) override;
-    void on_mouse_move(Window& window, LPARAM position) override;
+    bool on_shell_callback(Window& window, UINT message, LPARAM lparam) override;
     void on_command(HWND control, UINT code) override;
     void on_frame_click(HWND frame) override;
     void on_end_session() override;

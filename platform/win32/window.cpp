@@ -312,6 +312,9 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
 }
 
 LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (events_.on_shell_callback(*this, message, lparam)) {
+        return 0;
+    }
     switch (message) {
         case WM_CLOSE:
             // The program decides what closing means; DefWindowProc would destroy the window.
@@ -350,9 +353,6 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
-        case WM_MOUSEMOVE:
-            events_.on_mouse_move(*this, lparam);
-            return 0;
         case WM_COMMAND:
             if (lparam != 0) {
                 events_.on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));

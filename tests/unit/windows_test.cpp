@@ -439,11 +439,7 @@ TEST_F(Windows, TheEndOfTheSessionSavesAndEndsAsTheCloseBoxDoes) {
     ScriptedRun run;
     run.sim.set_memory_status({112345678, 100000000});
     run.step([&] { ASSERT_TRUE(run.sim.minimize("Form1")); });
-    run.step([&] {
-        platform::Event event;
-        event.kind = platform::Event::Kind::end_session;
-        run.app.on_event(event);
-    });
+    run.step([&] { run.app.on_event(platform::Event::end_session()); });
     run.run();
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 1 \r\n 1 \r\n 0 \r\n");
