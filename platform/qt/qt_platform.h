@@ -73,6 +73,7 @@ class QtPlatform final : public platform::Platform {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;

@@ -159,6 +159,9 @@ class RecordingPlatform final : public platform::Platform {
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override {
         sim_.set_control_takes_focus(control, takes_focus);
     }
+    void set_control_covered(platform::ControlId control, bool covered) override {
+        sim_.set_control_covered(control, covered);
+    }
     double text_width(platform::ControlKind kind, std::string_view text) override {
         return sim_.text_width(kind, text);
     }
