@@ -298,6 +298,12 @@ class Platform {
     // the caller; a platform may unwind by an exception that does not derive from
     // std::exception, so the logic never catches everything with (...).
     [[noreturn]] virtual void end_program() = 0;
+    // Ends the program after a failure nothing else handles: tells the user `text` (in words
+    // for the user) in the platform's own way, takes the program's tray icon away and ends the
+    // process with exit code 1; no handler of the program runs any more. The logic decides when
+    // (windows/application.cpp); a platform calls it itself only when a native call it cannot
+    // do without fails.
+    [[noreturn]] virtual void end_with_failure(std::string_view text) = 0;
 
     // -- Dialog services -----------------------------------------------------------------------
     // Both block like a modal window while timers go on.

@@ -175,6 +175,9 @@ class RecordingPlatform final : public platform::Platform {
     int run() override { return sim_.run(); }
     void yield() override { sim_.yield(); }
     [[noreturn]] void end_program() override { sim_.end_program(); }
+    [[noreturn]] void end_with_failure(std::string_view text) override {
+        sim_.end_with_failure(text);
+    }
     void message_box(std::string_view text, std::string_view title, int style) override {
         log.push_back("msgbox " + std::string(title));
         sim_.message_box(text, title, style);
