@@ -53,6 +53,7 @@ void Control::create() {
     desc.bounds = twips_bounds();
     desc.caption = caption_;
     desc.takes_focus = takes_focus_;
+    desc.covered = covered_;
     id_ = form_.platform().create_control(form_.window_, desc);
     form_.runtime_.register_control(id_, this);
 }
@@ -69,7 +70,7 @@ void Control::set_top(double top) {
     bounds_.top = top;
     if (id_ != ControlId::none) {
         form_.platform().set_control_bounds(id_, twips_bounds());
-        form_.update_focus(true);
+        form_.update_cover(true);
     }
 }
 

@@ -28,7 +28,7 @@ void Form::load() {
     }
     platform::WindowDesc laid_out = desc();
     lay_out_for_text(laid_out);
-    update_focus(false);
+    update_cover(false);
     caption_ = laid_out.caption;
     bounds_ = laid_out.bounds;
     state_ = WindowState::normal;

@@ -93,7 +93,9 @@ bool Form::can_see(const Control& control) const {
     return !area.empty() && shows_past(area, covers);
 }
 
-void Form::update_focus(bool tell_platform) {
+void Form::update_cover(bool tell_platform) {
+    // The focus first, for every control: one holding it gives it back to its window before
+    // it, or the frame holding it, goes out of sight.
     for (Control* control : controls_) {
         const bool takes = control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) &&
                            can_see(*control);
@@ -101,6 +103,15 @@ void Form::update_focus(bool tell_platform) {
             control->takes_focus_ = takes;
             if (tell_platform && control->id_ != ControlId::none) {
                 platform().set_control_takes_focus(control->id_, takes);
+            }
+        }
+    }
+    for (Control* control : controls_) {
+        const bool covered = !can_see(*control);
+        if (covered != control->covered_) {
+            control->covered_ = covered;
+            if (tell_platform && control->id_ != ControlId::none) {
+                platform().set_control_covered(control->id_, covered);
             }
         }
     }

@@ -1,5 +1,9 @@
 #include "windows/application.h"
 
+#include <cstdlib>
+#include <exception>
+#include <string>
+
 #include "settings/setup_dialog.h"
 #include "tray/tray_icon_host.h"
 #include "windows/about_window.h"
@@ -58,6 +62,29 @@ int Application::run() {
     return platform().run();
 }
 
+namespace {
+
+// The one rule for a failure nothing else handles, on every platform: the user is told what
+// failed and the program ends at once with exit code 1. Nothing half-done is written; the
+// records saved within the last minute stay.
+[[noreturn]] void end_after(platform::Platform& platform, const std::exception& error) {
+    const std::string text =
+        std::string("Tarnlow met an unexpected error and has to stop:\n").append(error.what());
+    platform.end_with_failure(text);
+    std::abort();  // not reached: the compiler does not carry [[noreturn]] through a virtual call
+}
+
+}  // namespace
+
+void Application::on_event(const platform::Event& event) {
+    // Nothing unwinds into the platform's frames (a window procedure, Qt's event handling).
+    try {
+        FormRuntime::on_event(event);
+    } catch (const std::exception& error) {
+        end_after(platform(), error);
+    }
+}
+
 void Application::on_end_session() {
     // The session ends as if the main window were closed: the records are saved.
     if (form1_->loaded()) {
@@ -84,8 +111,12 @@ void Application::on_tray_menu_chosen(Form& form, int item) {
 }
 
 int run_program(platform::Platform& platform) {
-    Application application(platform);
-    return application.run();
+    try {
+        Application application(platform);
+        return application.run();
+    } catch (const std::exception& error) {
+        end_after(platform, error);
+    }
 }
 
 }  // namespace tarnlow

@@ -36,6 +36,9 @@ class Application final : public FormRuntime {
     // Loads and shows the main window, then runs the platform's event loop.
     int run();
 
+    // Routes the event as the runtime does; a failure nothing else handled ends the program.
+    void on_event(const platform::Event& event) override;
+
   protected:
     void on_end_session() override;
     void on_process_ending() override;

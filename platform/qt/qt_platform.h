@@ -1,5 +1,19 @@
 // Tarnlow's platform on the Linux desktop: Qt 6 Widgets windows and controls, Qt timers and
 // event loop, QSystemTrayIcon for the shell's notification area, the kernel's swap figures.
+//
+// Does:
+//   [x] X11 (xcb) and Wayland windows, modal dialogs transient for the main window
+//   [x] both tray kinds: XEmbed and StatusNotifierItem (the program's menu exported to hosts
+//       that draw it themselves); the tray's comings and goings reported
+//   [x] the shell's icon table (shell_icons.h) carried to Qt's tray icons
+//   [x] screen readers (AT-SPI): window roles, spoken names, Press and Toggle as clicks
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; a lost display saves
+//       the records
+//   [x] swap figures from the kernel; the settings file by the POSIX code
+// Lacks:
+//   [ ] on Wayland: designed window positions (the compositor places) and minimizing, which
+//       the compositor never reports, so minimize-to-tray does not happen there
+//   [ ] native shell handles: the record's window and icon handles are small numbers of its own
 #pragma once
 
 #include <QIcon>
@@ -59,6 +73,7 @@ class QtPlatform final : public platform::Platform {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
@@ -68,6 +83,7 @@ class QtPlatform final : public platform::Platform {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
@@ -129,6 +145,7 @@ class QtPlatform final : public platform::Platform {
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;
+    bool ending_ = false;            // after an unexpected failure: nothing goes up any more
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Units units_;
     QMargins assumed_frame_;

@@ -43,7 +43,7 @@ int SimPlatform::run() {
 }
 
 void SimPlatform::run_modal(WindowId window) {
-    if (live_window(window) == nullptr) {
+    if (find_window(window) == nullptr) {
         return;
     }
     Wait modal;
@@ -56,7 +56,7 @@ int SimPlatform::nested_wait(Wait wait) {
     const WaitScope scope(waits_, std::move(wait));
     wait_until([this, &scope] {
         const Wait& current = waits_[scope.index];
-        return current.kind == Wait::Kind::modal ? live_window(current.window) == nullptr
+        return current.kind == Wait::Kind::modal ? find_window(current.window) == nullptr
                                                  : !current.open;
     });
     return waits_[scope.index].chosen;
@@ -68,6 +68,12 @@ void SimPlatform::end_program() {
     controls_.clear();
     timers_.clear();
     throw ProgramEnded{};
+}
+
+void SimPlatform::end_with_failure(std::string_view text) {
+    failure_.assign(text);
+    tray_icons_.clear();
+    end_program();
 }
 
 const SimPlatform::Wait* SimPlatform::innermost(Wait::Kind kind) const {
@@ -88,7 +94,7 @@ std::string SimPlatform::modal_name() const {
             return "MsgBox";
         }
         if (wait->kind == Wait::Kind::modal) {
-            const Window* shown = window(wait->window);
+            const Window* shown = find_window(wait->window);
             return shown != nullptr ? shown->desc.name : std::string();
         }
     }

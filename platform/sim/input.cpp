@@ -8,7 +8,7 @@ using platform::Event;
 using platform::WindowId;
 
 bool SimPlatform::click(const std::string& window_name, const std::string& control_name) {
-    Window* target = live_window(window_name);
+    Window* target = find_window(window_name);
     if (target == nullptr) {
         return false;
     }
@@ -32,7 +32,7 @@ bool SimPlatform::click(const std::string& window_name, const std::string& contr
 }
 
 bool SimPlatform::press_close_box(const std::string& window_name) {
-    Window* target = live_window(window_name);
+    Window* target = find_window(window_name);
     if (target == nullptr || !target->desc.close_box ||
         target->desc.border == platform::WindowBorder::none ||
         !takes_input(*target, id_of(*target))) {
@@ -43,7 +43,7 @@ bool SimPlatform::press_close_box(const std::string& window_name) {
 }
 
 bool SimPlatform::press_function_key(const std::string& window_name, int number) {
-    Window* target = live_window(window_name);
+    Window* target = find_window(window_name);
     if (target == nullptr || !target->visible || !takes_input(*target, id_of(*target))) {
         return false;
     }
@@ -52,7 +52,7 @@ bool SimPlatform::press_function_key(const std::string& window_name, int number)
 }
 
 bool SimPlatform::change_state(const std::string& window_name, platform::WindowState state) {
-    Window* target = live_window(window_name);
+    Window* target = find_window(window_name);
     if (target == nullptr || !takes_input(*target, id_of(*target))) {
         return false;
     }

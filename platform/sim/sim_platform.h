@@ -1,6 +1,17 @@
 // The headless platform: a virtual clock, scripted user input and a simulated shell. It stores
 // what the program set and sends the scripted events back up, so whole runs are deterministic
 // and nothing depends on the real time or the machine.
+//
+// Does:
+//   [x] windows and controls with their stacking; a scripted click reaches only what shows
+//   [x] timers on the shared grid and a virtual clock that moves only when the script says
+//   [x] nested waits (modal windows, message boxes, the pop-up menu) answered by the script
+//   [x] the shell's icon table (shell_icons.h), every call logged; a D-Bus-style host menu
+//   [x] a notification area that comes and goes when the script says
+//   [x] the settings file read, held and written for real (POSIX), in the scenario's directory
+// Lacks:
+//   [ ] drawing and fonts: a text is as wide as its characters times a set width
+//   [ ] signals, a session end and a lost display: nothing outside the script happens
 #pragma once
 
 #include <cstdint>
@@ -94,6 +105,7 @@ class SimPlatform final : public platform::Platform {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -101,6 +113,7 @@ class SimPlatform final : public platform::Platform {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     platform::ScreenMetrics screen() override;
@@ -141,6 +154,8 @@ class SimPlatform final : public platform::Platform {
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }
     bool ended() const { return ended_; }
+    // What the program told the user when it ended after an unexpected failure; empty if not.
+    const std::string& failure() const { return failure_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
     // Forgets the calls logged so far, so a long run's log does not grow without bound.
     void clear_shell_log() { shell_log_.clear(); }
@@ -150,15 +165,16 @@ class SimPlatform final : public platform::Platform {
     const Wait* innermost(Wait::Kind kind) const;
     std::string modal_name() const;
     const Window* find_window(const std::string& name) const;
-    const Window* window(platform::WindowId id) const;
-    const Control* control(platform::ControlId id) const;
+    const Window* find_window(platform::WindowId id) const;
+    // The same, for the platform's own changes to a window; nullptr when it is not loaded.
+    Window* find_window(platform::WindowId id);
+    Window* find_window(const std::string& name);
+    const Control* find_control(platform::ControlId id) const;
     // Whether any part of the control shows: not covered by controls in front of it or of its
     // frames, nor by its own children.
     bool shows_surface(platform::ControlId id) const;
 
   private:
-    Window* live_window(platform::WindowId id);
-    Window* live_window(const std::string& name);
     // Whether input can reach the window now: loaded, visible, not behind a modal wait.
     bool takes_input(const Window& window, platform::WindowId id) const;
     platform::WindowId id_of(const Window& window) const;
@@ -181,6 +197,7 @@ class SimPlatform final : public platform::Platform {
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;
+    std::string failure_;
     bool notification_area_ = true;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;
     std::vector<std::string> tray_menu_;

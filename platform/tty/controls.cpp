@@ -217,7 +217,7 @@ ControlId TtyPlatform::create_control(WindowId window, const platform::ControlDe
 }
 
 void TtyPlatform::set_control_caption(ControlId id, std::string_view caption) {
-    Control* control = scene_.control(id);
+    Control* control = scene_.find_control(id);
     if (control != nullptr && control->desc.caption != caption) {
         control->desc.caption = caption;
         changed_if_visible(control->window);
@@ -225,7 +225,7 @@ void TtyPlatform::set_control_caption(ControlId id, std::string_view caption) {
 }
 
 void TtyPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds) {
-    Control* control = scene_.control(id);
+    Control* control = scene_.find_control(id);
     if (control == nullptr) {
         return;
     }
@@ -238,7 +238,7 @@ void TtyPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds)
 }
 
 void TtyPlatform::set_check_value(ControlId id, int value) {
-    Control* control = scene_.control(id);
+    Control* control = scene_.find_control(id);
     if (control != nullptr && control->check_value != value) {
         control->check_value = value;
         changed_if_visible(control->window);
@@ -246,17 +246,17 @@ void TtyPlatform::set_check_value(ControlId id, int value) {
 }
 
 void TtyPlatform::append_list_line(ControlId id, std::string_view line) {
-    if (Control* control = scene_.control(id)) {
+    if (Control* control = scene_.find_control(id)) {
         control->lines.emplace_back(line);
         changed_if_visible(control->window);
     }
 }
 
 void TtyPlatform::set_control_takes_focus(ControlId id, bool takes) {
-    if (Control* control = scene_.control(id)) {
+    if (Control* control = scene_.find_control(id)) {
         control->desc.takes_focus = takes;
         if (!takes) {
-            if (Window* window = scene_.window(control->window);
+            if (Window* window = scene_.find_window(control->window);
                 window != nullptr && window->focus == id) {
                 window->focus = ControlId::none;
             }

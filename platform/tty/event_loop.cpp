@@ -130,7 +130,7 @@ bool TtyPlatform::too_small() const {
         return true;
     }
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && scene_.shown(*window) &&
             !area.contains(scene_.cells(*window, area).box)) {
             return true;
@@ -162,7 +162,7 @@ void TtyPlatform::compose() {
             needed_lines = std::max(needed_lines, box.height + 1);
         };
         for (WindowId id : scene_.z_order()) {
-            const Window* window = scene_.window(id);
+            const Window* window = scene_.find_window(id);
             if (window != nullptr && scene_.shown(*window)) {
                 need(scene_.cells(*window, area).box);
             }
@@ -182,7 +182,7 @@ void TtyPlatform::compose() {
     const Canvas desk = whole.clipped(area);
     Window* active = overlays_.empty() ? input_window() : nullptr;
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && scene_.shown(*window)) {
             draw_window(desk, scene_, *window, area, window == active);
         }
@@ -192,7 +192,7 @@ void TtyPlatform::compose() {
     }
     std::vector<TaskbarEntry> entries;
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && window->visible && window->desc.in_taskbar) {
             entries.push_back(TaskbarEntry{id, window->caption,
                                            window->state == platform::WindowState::minimized});
@@ -224,7 +224,7 @@ void TtyPlatform::yield() {
 }
 
 void TtyPlatform::run_modal(WindowId id) {
-    Window* window = scene_.window(id);
+    Window* window = scene_.find_window(id);
     if (window == nullptr) {
         return;
     }
@@ -232,7 +232,7 @@ void TtyPlatform::run_modal(WindowId id) {
     window->visible = true;
     scene_.raise(id);
     changed();
-    while (scene_.window(id) != nullptr) {
+    while (scene_.find_window(id) != nullptr) {
         pump(true);
     }
     std::erase(modal_stack_, id);
@@ -243,6 +243,14 @@ void TtyPlatform::end_program() {
     terminal_.restore();
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+void TtyPlatform::end_with_failure(std::string_view text) {
+    // The terminal back first, so the message can be read where the user typed the command.
+    terminal_.restore();
+    std::fprintf(stderr, "tarnlow: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 }  // namespace tarnlow::tty

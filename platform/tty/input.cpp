@@ -105,7 +105,7 @@ void TtyPlatform::on_key(int code) {
             // Nothing is in front: F8 brings back the last minimized taskbar window.
             const auto& order = scene_.z_order();
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                Window* candidate = scene_.window(*it);
+                Window* candidate = scene_.find_window(*it);
                 if (candidate != nullptr && candidate->visible && candidate->desc.in_taskbar &&
                     candidate->state == platform::WindowState::minimized) {
                     restore_from_taskbar(*candidate);
@@ -133,7 +133,7 @@ void TtyPlatform::on_key(int code) {
         case Key::enter:
         case Key::space: {
             const ControlId focused = scene_.focus(*window);
-            const Control* control = scene_.control(focused);
+            const Control* control = scene_.find_control(focused);
             if (control != nullptr && control->desc.kind != ControlKind::list_box) {
                 press_control(*window, focused);
             }
@@ -175,7 +175,7 @@ void TtyPlatform::move_focus(Window& window, int step) {
 }
 
 void TtyPlatform::press_control(Window& window, ControlId id) {
-    Control* control = scene_.control(id);
+    Control* control = scene_.find_control(id);
     if (control == nullptr) {
         return;
     }
@@ -197,7 +197,7 @@ void TtyPlatform::press_letter(Window& window, char letter) {
     const CellRect area = desktop();
     const Control* chosen = nullptr;
     for (const PlacedControl& placed : scene_.placed_controls(window, area)) {
-        const Control* control = scene_.control(placed.id);
+        const Control* control = scene_.find_control(placed.id);
         if (control == nullptr || press_key(*control) != letter || !takes_focus(*control)) {
             continue;
         }
@@ -214,7 +214,7 @@ void TtyPlatform::press_letter(Window& window, char letter) {
 
 bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
     const ControlId focused = scene_.focus(window);
-    Control* list = scene_.control(focused);
+    Control* list = scene_.find_control(focused);
     if (list == nullptr || list->desc.kind != ControlKind::list_box) {
         return false;
     }
@@ -281,7 +281,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
             return;
         }
         for (const auto& [id, cells] : taskbar_.entries) {
-            Window* window = scene_.window(id);
+            Window* window = scene_.find_window(id);
             if (left && cells.contains(column, row) && window != nullptr && modal_stack_.empty()) {
                 if (window->state == platform::WindowState::minimized) {
                     restore_from_taskbar(*window);
@@ -295,7 +295,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
         return;
     }
     const WindowId target = scene_.window_at(area, column, row);
-    Window* window = scene_.window(target);
+    Window* window = scene_.find_window(target);
     if (window == nullptr) {
         return;
     }
@@ -304,7 +304,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
         return;
     }
     if (wheel_up || wheel_down) {
-        Control* list = scene_.control(scene_.control_at(*window, area, column, row));
+        Control* list = scene_.find_control(scene_.control_at(*window, area, column, row));
         if (list != nullptr && list->desc.kind == ControlKind::list_box) {
             const auto placed = scene_.placed_controls(*window, area);
             for (const PlacedControl& p : placed) {
@@ -327,7 +327,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
 }
 
 void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
-    Window* window = scene_.window(id);
+    Window* window = scene_.find_window(id);
     if (window == nullptr || !left) {
         return;  // the right button has no use on the windows
     }
@@ -345,7 +345,7 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
             return;
     }
     const ControlId hit = scene_.control_at(*window, area, column, row);
-    Control* control = scene_.control(hit);
+    Control* control = scene_.find_control(hit);
     if (control == nullptr) {
         return;
     }
@@ -380,12 +380,12 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
 
 Window* TtyPlatform::input_window() {
     if (!modal_stack_.empty()) {
-        Window* modal = scene_.window(modal_stack_.back());
+        Window* modal = scene_.find_window(modal_stack_.back());
         return modal != nullptr && scene_.shown(*modal) ? modal : nullptr;
     }
     const auto& order = scene_.z_order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Window* window = scene_.window(*it);
+        Window* window = scene_.find_window(*it);
         if (window != nullptr && scene_.shown(*window) && window->bordered()) {
             return window;
         }

@@ -67,7 +67,7 @@ void TtyPlatform::tray_callback(platform::MouseCode code) {
         return;
     }
     const WindowId target{icon->window};
-    if (scene_.window(target) == nullptr) {
+    if (scene_.find_window(target) == nullptr) {
         return;
     }
     // A menu the callback opens appears by the icon, where the pointer would be.

@@ -6,6 +6,20 @@
 // something shown has changed. Nested waits (modal windows, message boxes, the pop-up menu,
 // yields) dispatch from the same queue, so timers and the tray go on inside them while the
 // windows behind take no input.
+//
+// Does:
+//   [x] windows as boxes placed to fit the terminal, their controls in character cells
+//   [x] the keyboard (Tab, Enter, Space, underlined letters, F-keys) and the mouse where the
+//       terminal reports it
+//   [x] a taskbar line and a notification area on it (F9 clicks the icon, F10 its menu), the
+//       shell's icon table (shell_icons.h)
+//   [x] message boxes and the pop-up menu drawn as boxes above every window
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; resizes are followed and
+//       a terminal too small for the scene is said so
+//   [x] swap figures from the kernel; the settings file by the POSIX code
+// Lacks:
+//   [ ] pictures (a letter stands for each) and fonts (a text is as wide as its characters)
+//   [ ] a desktop tray: the bottom line stands in for it
 #pragma once
 
 #include <cstdint>
@@ -65,6 +79,7 @@ class TtyPlatform final : public platform::Platform {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;

@@ -1,5 +1,19 @@
 // The Windows platform: the program's windows, controls, timers, dialogs, tray icon and
 // memory figures on the Win32 API itself, and the message loop that runs them.
+//
+// Does:
+//   [x] windows and controls of the system, at the screen's dpi, with the dialog keys (Tab,
+//       Enter, Space, mnemonics) and F-keys; owned dialogs as captioned pop-ups
+//   [x] the real shell: the program's 88-byte record passed to Shell_NotifyIconA as it is, the
+//       callback raised where it reaches the record's window, the icon put back on
+//       "TaskbarCreated"
+//   [x] one SetTimer for the shared timer grid
+//   [x] the page-file figures of GlobalMemoryStatusEx (GlobalMemoryStatus on old systems)
+//   [x] the settings file replaced write-through, held by a named mutex
+//   [x] the session's end (WM_QUERYENDSESSION / WM_ENDSESSION) with a save
+// Lacks:
+//   [ ] a console: failures are told in a message box
+//   [ ] D-Bus-style host menus: the shell always sends the right click to the program
 #pragma once
 
 #include <windows.h>
@@ -58,6 +72,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
@@ -96,7 +111,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_taskbar_created(HWND receiver) override;
 
     void deliver(const platform::Event& event);
-    [[noreturn]] void fail(const std::string& what);
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);

@@ -126,7 +126,7 @@ class RecordingPlatform final : public platform::Platform {
     void repaint(platform::WindowId window, platform::ControlId control) override {
         sim_.repaint(window, control);
         if (on_repaint) {
-            const sim::SimPlatform::Control* c = sim_.control(control);
+            const sim::SimPlatform::Control* c = sim_.find_control(control);
             on_repaint(name_of(window), c != nullptr ? c->desc.name : std::string());
         }
     }
@@ -142,7 +142,7 @@ class RecordingPlatform final : public platform::Platform {
         return sim_.create_control(window, desc);
     }
     void set_control_caption(platform::ControlId control, std::string_view caption) override {
-        const sim::SimPlatform::Control* c = sim_.control(control);
+        const sim::SimPlatform::Control* c = sim_.find_control(control);
         log.push_back("text " + (c != nullptr ? c->desc.name : std::string("?")) + " " +
                       std::string(caption));
         sim_.set_control_caption(control, caption);
@@ -159,6 +159,9 @@ class RecordingPlatform final : public platform::Platform {
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override {
         sim_.set_control_takes_focus(control, takes_focus);
     }
+    void set_control_covered(platform::ControlId control, bool covered) override {
+        sim_.set_control_covered(control, covered);
+    }
     double text_width(platform::ControlKind kind, std::string_view text) override {
         return sim_.text_width(kind, text);
     }
@@ -172,6 +175,9 @@ class RecordingPlatform final : public platform::Platform {
     int run() override { return sim_.run(); }
     void yield() override { sim_.yield(); }
     [[noreturn]] void end_program() override { sim_.end_program(); }
+    [[noreturn]] void end_with_failure(std::string_view text) override {
+        sim_.end_with_failure(text);
+    }
     void message_box(std::string_view text, std::string_view title, int style) override {
         log.push_back("msgbox " + std::string(title));
         sim_.message_box(text, title, style);
@@ -207,7 +213,7 @@ class RecordingPlatform final : public platform::Platform {
 
   private:
     std::string name_of(platform::WindowId window) const {
-        const sim::SimPlatform::Window* w = sim_.window(window);
+        const sim::SimPlatform::Window* w = sim_.find_window(window);
         return w != nullptr ? w->desc.name : std::string("?");
     }
 

@@ -238,7 +238,7 @@ TEST_F(SimTest, ACheckBoxClickIsAClickThatLeavesTheValueToTheProgram) {
     for (const int value : {0, 1, 2}) {
         sim.set_check_value(box, value);
         sim.click("W", "Box");
-        EXPECT_EQ(sim.control(box)->value, value);
+        EXPECT_EQ(sim.find_control(box)->value, value);
     }
     EXPECT_EQ(sink.log, (std::vector<std::string>{"Box@0", "Box@0", "Box@0"}));
 }

@@ -294,7 +294,7 @@ TEST_F(MainWindowTray, RestoreFromTheMenuRemovesTheIconFirst) {
         const auto* menu = run.sim.innermost(sim::SimPlatform::Wait::Kind::menu);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->window, run.app.form1().window());
-        EXPECT_FALSE(run.sim.window(menu->window)->visible);
+        EXPECT_FALSE(run.sim.find_window(menu->window)->visible);
         run.recorder.log.clear();
         ASSERT_TRUE(run.sim.choose_menu_item("Restore"));
     });
