@@ -6,14 +6,6 @@ namespace tarnlow {
 
 using platform::Event;
 
-FormRuntime::FormRuntime(platform::Platform& platform) : platform_(platform) {
-    platform_.set_event_sink(this);
-}
-
-FormRuntime::~FormRuntime() {
-    platform_.set_event_sink(nullptr);
-}
-
 void FormRuntime::on_event(const Event& event) {
     switch (event.kind) {
         case Event::Kind::timer:

@@ -14,7 +14,9 @@ class Timer;
 
 class FormRuntime : public platform::EventSink {
   public:
-    explicit FormRuntime(platform::Platform& platform);
+    explicit FormRuntime(platform::Platform& platform) : platform_(platform) {
+        platform_.set_event_sink(this);
+    }
     FormRuntime(const FormRuntime&) = delete;
     FormRuntime& operator=(const FormRuntime&) = delete;
 
@@ -35,7 +37,7 @@ class FormRuntime : public platform::EventSink {
 
   protected:
     // The program's forms are gone by then: it stops taking events.
-    ~FormRuntime();
+    ~FormRuntime() { platform_.set_event_sink(nullptr); }
 
     // The user's session is ending.
     virtual void on_end_session() {}

@@ -103,9 +103,4 @@ void SettingsStore::save_when_due(const Settings& now) {
     }
 }
 
-void SettingsStore::save_before_ending(const Settings& now) {
-    // Nothing can be shown any more: a failure goes unreported, as the process ends anyway.
-    [[maybe_unused]] const std::string failure = write(now);
-}
-
 }  // namespace tarnlow

@@ -24,8 +24,11 @@ class SettingsStore {
     void save(const Settings& now);
     // One sampling tick: writes `now` when the keeper says it is due; a failure is told once.
     void save_when_due(const Settings& now);
-    // The process ends now without its windows: writes `now`, and nothing can be told.
-    void save_before_ending(const Settings& now);
+    // The process ends now without its windows: writes `now`. Nothing can be shown any more:
+    // a failure goes unreported, as the process ends anyway.
+    void save_before_ending(const Settings& now) {
+        [[maybe_unused]] const auto failure = write(now);
+    }
 
   private:
     // Writes `now` where the file may be written; the failure, or empty.
