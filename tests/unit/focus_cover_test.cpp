@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/sim/sim_platform.h"
-#include "windows/application.h"
 #include "runtime/form.h"
+#include "windows/application.h"
 
 namespace tarnlow::testing {
 namespace {

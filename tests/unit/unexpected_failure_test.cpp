@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/sim/sim_platform.h"
+#include "runtime/form.h"
 #include "tray/tray_icon_host.h"
 #include "windows/application.h"
-#include "runtime/form.h"
 
 namespace tarnlow::testing {
 namespace {

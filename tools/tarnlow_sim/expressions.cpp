@@ -4,10 +4,10 @@
 
 #include "monitor/number_text.h"
 #include "platform/sim/sim_platform.h"
+#include "runtime/form.h"
 #include "tools/tarnlow_sim/scenario_runner.h"
 #include "tools/tarnlow_sim/scenario_text.h"
 #include "tray/tray_icon_host.h"
-#include "runtime/form.h"
 #include "windows/main_window.h"
 
 namespace tarnlow::scenario {
