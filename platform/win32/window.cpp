@@ -9,6 +9,16 @@ namespace tarnlow::win32 {
 
 using platform::WindowState;
 
+namespace {
+
+// Wine's loader exports this; Windows' does not.
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
 Units::Units() {
     HDC screen = GetDC(nullptr);
     const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
@@ -80,12 +90,13 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
         if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }
-        // A dialog without a system menu shows no caption buttons, so a minimize box there is
-        // not seen; under Wine it makes the window manager's minimize (openbox offers it on
-        // every window) arrive as SC_MINIMIZE, undone below. Without it Wine ignored the
-        // iconify, and the dialog and its disabled owner vanished with no icon to bring them
-        // back.
-        if (desc.minimize_box || (owner != nullptr && (style & WS_SYSMENU) == 0)) {
+        // Quirk: an X window manager iconifies any window (openbox offers it on every one),
+        // and Wine passes that on, as SC_MINIMIZE, only to an enabled window with a minimize
+        // box; otherwise it ignores it, and the dialog and its disabled owner vanished with no
+        // icon to bring them back. So under Wine a dialog has the style, and its minimize is
+        // undone below. On Windows it would show a minimize button where the program has none,
+        // and nothing minimizes a window without one.
+        if (desc.minimize_box || (owner != nullptr && under_wine())) {
             style |= WS_MINIMIZEBOX;
         }
         if (desc.maximize_box) {
