@@ -11,6 +11,10 @@ using platform::WindowState;
 
 namespace {
 
+// Posted to a window to give it back the size the program last set.
+constexpr UINT restore_size_message = WM_APP + 1;
+constexpr int max_size_restores = 5;
+
 // Wine's loader exports this; Windows' does not.
 bool under_wine() {
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -166,6 +170,8 @@ void Window::apply_bounds() {
                        static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
     width = std::max<int>(width, needed_.cx + frame.right - frame.left);
     height = std::max<int>(height, needed_.cy + frame.bottom - frame.top);
+    applied_ = SIZE{width, height};
+    size_restores_ = 0;
     if (IsIconic(hwnd_) || IsZoomed(hwnd_)) {
         // An iconic or maximized window keeps its restored place in its placement record.
         WINDOWPLACEMENT placement{};
@@ -186,6 +192,20 @@ void Window::apply_bounds() {
         return;
     }
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::restore_size() {
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    // A few times at most after each size the program set, so that a window manager that
+    // insists on a size of its own is not fought without end.
+    if (IsIconic(hwnd_) || IsZoomed(hwnd_) || size_restores_ >= max_size_restores ||
+        (now.right - now.left == applied_.cx && now.bottom - now.top == applied_.cy)) {
+        return;
+    }
+    ++size_restores_;
+    SetWindowPos(hwnd_, nullptr, 0, 0, applied_.cx, applied_.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Window::set_visible(bool visible) {
@@ -349,6 +369,24 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         }
+        case WM_WINDOWPOSCHANGED: {
+            // Quirk: these windows cannot be resized by the user, so only the program sizes
+            // them, yet under Wine the window manager's answer to an earlier size of a quick
+            // run of them (the panel's slide) can come after the last one, and openbox and Wine
+            // then keep that stale size. The program's size is asked for again once the
+            // window manager's changes are handled: posted, because a size set while Wine
+            // applies the window manager's is not passed on to it.
+            const auto* place = reinterpret_cast<const WINDOWPOS*>(lparam);
+            if ((place->flags & SWP_NOSIZE) == 0 && applied_.cx > 0 && !restore_posted_ &&
+                (place->cx != applied_.cx || place->cy != applied_.cy)) {
+                restore_posted_ = PostMessageA(hwnd_, restore_size_message, 0, 0) != 0;
+            }
+            break;
+        }
+        case restore_size_message:
+            restore_posted_ = false;
+            restore_size();
+            return 0;
         case WM_SYSCOMMAND:
             // A window the program gave no minimize box is never left minimized. It is minimized
             // and at once restored rather than refused: Wine maps an iconified window again only
