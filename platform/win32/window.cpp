@@ -11,9 +11,11 @@ using platform::WindowState;
 
 namespace {
 
-// Posted to a window to give it back the size the program last set.
-constexpr UINT restore_size_message = WM_APP + 1;
-constexpr int max_size_restores = 5;
+// The window's own timer that gives it back the size the program last set, started again at
+// each other size the system gives it.
+constexpr UINT_PTR restore_size_timer = 1;
+constexpr UINT restore_size_delay_ms = 200;
+constexpr int max_size_restores = 3;
 
 // Wine's loader exports this; Windows' does not.
 bool under_wine() {
@@ -371,22 +373,26 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_WINDOWPOSCHANGED: {
             // Quirk: these windows cannot be resized by the user, so only the program sizes
-            // them, yet under Wine the window manager's answer to an earlier size of a quick
-            // run of them (the panel's slide) can come after the last one, and openbox and Wine
-            // then keep that stale size. The program's size is asked for again once the
-            // window manager's changes are handled: posted, because a size set while Wine
-            // applies the window manager's is not passed on to it.
+            // them, yet under Wine a window manager that lags behind a quick run of sizes (the
+            // panel's slide) answers the earlier ones after the last, and Wine applies them:
+            // the window was left at one of the slide's steps. Once such answers have stopped
+            // for a moment the program's size is asked for again. (Not at once: the window
+            // manager would still answer its older requests over it, and a size set while
+            // Wine applies the window manager's is not passed on to it.)
             const auto* place = reinterpret_cast<const WINDOWPOS*>(lparam);
-            if ((place->flags & SWP_NOSIZE) == 0 && applied_.cx > 0 && !restore_posted_ &&
+            if ((place->flags & SWP_NOSIZE) == 0 && applied_.cx > 0 &&
                 (place->cx != applied_.cx || place->cy != applied_.cy)) {
-                restore_posted_ = PostMessageA(hwnd_, restore_size_message, 0, 0) != 0;
+                SetTimer(hwnd_, restore_size_timer, restore_size_delay_ms, nullptr);
             }
             break;
         }
-        case restore_size_message:
-            restore_posted_ = false;
-            restore_size();
-            return 0;
+        case WM_TIMER:
+            if (wparam == restore_size_timer) {
+                KillTimer(hwnd_, restore_size_timer);
+                restore_size();
+                return 0;
+            }
+            break;
         case WM_SYSCOMMAND:
             // A window the program gave no minimize box is never left minimized. It is minimized
             // and at once restored rather than refused: Wine maps an iconified window again only

@@ -111,7 +111,6 @@ class Window {
     // window manager applied over it has been put back.
     SIZE applied_{0, 0};
     int size_restores_ = 0;
-    bool restore_posted_ = false;
     bool close_box_ = true;
     bool minimize_box_ = false;  // the program's; a dialog may have the native style without it
     UINT taskbar_created_ = 0;
