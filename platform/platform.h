@@ -107,6 +107,18 @@ struct MemoryStatus {
 // Messages of the shell's notification-icon call.
 enum class ShellMessage : std::uint32_t { add = 0, modify = 1, remove = 2 };
 
+// The mouse codes the shell's callback carries: the window-system mouse messages.
+enum class MouseCode : std::int32_t {
+    none = 0,
+    move = 512,  // also the callback message the program asks the shell for
+    left_down = 513,
+    left_up = 514,
+    left_double = 515,
+    right_down = 516,
+    right_up = 517,
+    right_double = 518,
+};
+
 // The 88-byte ANSI notification-icon record, exactly as the shell takes it; its layout and
 // helpers to read it are in shell_record.h.
 using ShellRecord = std::array<std::uint8_t, 88>;
@@ -140,11 +152,11 @@ struct SetAside {
 struct Event {
     enum class Kind : std::uint8_t {
         click,           // window, control: the user clicked a control's own surface
-        check_changed,   // window, control, value: a check box now holds value (0, 1 or 2)
         close_box,       // window: the user pressed the window's close box
         state_changed,   // window, value: the user minimized (1) or restored (0) the window
-        mouse_move,      // window, x, y: the pointer, or a shell callback, at x, y twips
-        timer,           // timer: a timer's interval has passed
+        shell_callback,  // window, value: the shell's callback message for an icon of the
+                         // window's, carrying the mouse code `value` (a MouseCode)
+        timer,           // timer, window: a timer's interval has passed
         end_session,     // the session is ending or the process was asked to stop
         process_ending,  // the process ends now without its windows (its display is gone):
                          // only what must be kept is saved, nothing is shown
@@ -155,13 +167,51 @@ struct Event {
         // window, value: the user chose item `value` of the tray menu set for `window`
         tray_menu_chosen,
     };
-    Kind kind = Kind::click;
-    WindowId window = WindowId::none;
-    ControlId control = ControlId::none;
-    TimerId timer = TimerId::none;
-    int value = 0;
-    double x = 0;
-    double y = 0;
+    Kind kind;
+    WindowId window;
+    ControlId control;
+    TimerId timer;
+    int value;
+
+    // Events are made only through these, so each kind carries exactly its fields.
+    // A click on a check box is a click: the program decides what the box then holds.
+    static Event click(WindowId window, ControlId control) {
+        return {Kind::click, window, control, TimerId::none, 0};
+    }
+    static Event close_box(WindowId window) {
+        return {Kind::close_box, window, ControlId::none, TimerId::none, 0};
+    }
+    static Event state_changed(WindowId window, WindowState state) {
+        return {Kind::state_changed, window, ControlId::none, TimerId::none,
+                static_cast<int>(state)};
+    }
+    static Event shell_callback(WindowId window, MouseCode code) {
+        return {Kind::shell_callback, window, ControlId::none, TimerId::none,
+                static_cast<int>(code)};
+    }
+    static Event tick(TimerId timer, WindowId owner) {
+        return {Kind::timer, owner, ControlId::none, timer, 0};
+    }
+    static Event end_session() { return {Kind::end_session, WindowId::none}; }
+    static Event process_ending() { return {Kind::process_ending, WindowId::none}; }
+    static Event function_key(WindowId window, int number) {
+        return {Kind::function_key, window, ControlId::none, TimerId::none, number};
+    }
+    static Event notification_area(bool present) {
+        return {Kind::notification_area, WindowId::none, ControlId::none, TimerId::none,
+                present ? 1 : 0};
+    }
+    static Event tray_menu_chosen(WindowId owner, int item) {
+        return {Kind::tray_menu_chosen, owner, ControlId::none, TimerId::none, item};
+    }
+
+    MouseCode mouse_code() const { return static_cast<MouseCode>(value); }
+    WindowState window_state() const { return static_cast<WindowState>(value); }
+
+  private:
+    Event(Kind kind_of, WindowId window_of, ControlId control_of = ControlId::none,
+          TimerId timer_of = TimerId::none, int value_of = 0)
+        : kind(kind_of), window(window_of), control(control_of), timer(timer_of), value(value_of) {}
 };
 
 class EventSink {
@@ -258,8 +308,8 @@ class Platform {
     virtual ScreenMetrics screen() = 0;
     virtual MemoryStatus memory_status() = 0;
     // The shell's notification-icon call. The result is not reported. The shell later sends the
-    // record's callback message to the record's window as a mouse_move event whose x is the
-    // mouse code times the screen's twips per pixel.
+    // record's callback message to the record's window: a shell_callback event with the mouse
+    // code.
     virtual void shell_notify_icon(ShellMessage message, const ShellRecord& record) = 0;
     // Whether the desktop has a notification area to put an icon in at all. Without one the
     // program minimizes to the taskbar instead, so the window never becomes unreachable. A

@@ -11,13 +11,6 @@
 
 namespace tarnlow {
 
-namespace {
-
-constexpr std::int32_t left_button_down = 513;
-constexpr std::int32_t right_button_down = 516;
-
-}  // namespace
-
 std::vector<std::string> Form1::tray_menu_captions() const {
     std::vector<std::string> captions;
     for (const MenuItem& item : TrayMenu) {
@@ -77,12 +70,12 @@ void Form1::notification_area_changed(bool present) {
     show();
 }
 
-void Form1::TrayIconCallback(std::int32_t msg) {
-    if (msg == left_button_down) {
+void Form1::TrayIconCallback(platform::MouseCode msg) {
+    if (msg == platform::MouseCode::left_down) {
         set_window_state(platform::WindowState::normal);
         show();
         app().tray_icon_host().Update(false);
-    } else if (msg == right_button_down) {
+    } else if (msg == platform::MouseCode::right_down) {
         tray_menu_chosen(platform().popup_menu(window(), tray_menu_captions()));
     }
 }

@@ -1,6 +1,5 @@
 #include "tray/tray_icon_host.h"
 
-#include <cmath>
 #include <exception>
 
 #include "platform/shell_record.h"
@@ -75,10 +74,8 @@ void frmTrayIcon::Update(bool IconOn) {
     IconIsOn = false;
 }
 
-void frmTrayIcon::on_mouse_move(double x, double) {
-    // The shell's callback arrives as a mouse move whose x is the mouse code in pixels.
-    const double per_pixel = platform().screen().twips_per_pixel_x;
-    trayMsg = static_cast<std::int32_t>(std::lround(x / per_pixel));
+void frmTrayIcon::on_shell_callback(platform::MouseCode code) {
+    trayMsg = code;
     if (inCallback) {
         return;  // a notification during a running callback (its menu, a window) is dropped
     }

@@ -12,7 +12,7 @@ namespace tarnlow {
 // A window that takes the tray icon's notifications. Its form's tray_icon_owner() returns it.
 class TrayIconOwner {
   public:
-    virtual void TrayIconCallback(std::int32_t msg) = 0;
+    virtual void TrayIconCallback(platform::MouseCode msg) = 0;
 
   protected:
     ~TrayIconOwner() = default;
@@ -35,13 +35,14 @@ class frmTrayIcon final : public Form {
     // True shows or refreshes the icon with the host's own icon and caption; false removes it.
     void Update(bool IconOn);
 
-    void on_mouse_move(double x, double y) override;
+    void on_shell_callback(platform::MouseCode code) override;
 
     // The mouse codes passed on to the owner: button presses, releases and double clicks.
-    static constexpr std::int32_t first_passed_code = 513;
-    static constexpr std::int32_t last_passed_code = 518;
+    static constexpr platform::MouseCode first_passed_code = platform::MouseCode::left_down;
+    static constexpr platform::MouseCode last_passed_code = platform::MouseCode::right_double;
     // The callback message the shell sends back: the mouse-move message.
-    static constexpr std::uint32_t callback_message = 512;
+    static constexpr std::uint32_t callback_message =
+        static_cast<std::uint32_t>(platform::MouseCode::move);
     static constexpr std::uint32_t icon_id = 1;
 
   protected:
@@ -51,7 +52,7 @@ class frmTrayIcon final : public Form {
 
   private:
     bool inCallback = false;
-    std::int32_t trayMsg = 0;
+    platform::MouseCode trayMsg = platform::MouseCode::none;
 };
 
 // The tooltip bytes of the record: the text (cut to 63 characters, non-ASCII as "?"), one NUL,

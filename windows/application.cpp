@@ -88,23 +88,18 @@ void Application::on_event(const Event& event) {
             }
             return;
         case Event::Kind::click:
-        case Event::Kind::check_changed:
             if (Control* const found = controls_.find(event.control)) {
-                Control& control = *found;
-                Form* const form = windows_.find(event.window);
-                if (form == nullptr) {
-                    return;
-                }
-                if (event.kind == Event::Kind::click) {
-                    form->on_click(control);
-                } else {
-                    form->on_check_changed(control, event.value);
+                if (Form* const form = windows_.find(event.window)) {
+                    if (found->kind() == platform::ControlKind::check_box) {
+                        found->turn_over();
+                    }
+                    form->on_click(*found);
                 }
             }
             return;
         case Event::Kind::close_box:
         case Event::Kind::state_changed:
-        case Event::Kind::mouse_move:
+        case Event::Kind::shell_callback:
         case Event::Kind::tray_menu_chosen:
         case Event::Kind::function_key:
             break;
@@ -117,7 +112,7 @@ void Application::on_event(const Event& event) {
     if (event.kind == Event::Kind::close_box) {
         form.on_close_box();
     } else if (event.kind == Event::Kind::state_changed) {
-        form.on_user_state(static_cast<platform::WindowState>(event.value));
+        form.on_user_state(event.window_state());
     } else if (event.kind == Event::Kind::tray_menu_chosen) {
         if (&form == form1_.get()) {
             form1_->tray_menu_chosen(event.value);
@@ -125,7 +120,7 @@ void Application::on_event(const Event& event) {
     } else if (event.kind == Event::Kind::function_key) {
         form.on_function_key(event.value);
     } else {
-        form.on_mouse_move(event.x, event.y);
+        form.on_shell_callback(event.mouse_code());
     }
 }
 

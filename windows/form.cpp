@@ -239,8 +239,8 @@ bool Form::can_see(const Control& control) const {
 
 void Form::update_focus(bool tell_platform) {
     for (Control* control : controls_) {
-        const bool takes =
-            control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) && can_see(*control);
+        const bool takes = control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) &&
+                           can_see(*control);
         if (takes != control->takes_focus_) {
             control->takes_focus_ = takes;
             if (tell_platform && control->id_ != ControlId::none) {
@@ -426,11 +426,6 @@ Control* Form::find_control(std::string_view name) const {
 
 void Form::on_click(Control&) {}
 
-void Form::on_check_changed(Control& control, int value) {
-    // The platform has already toggled the box: keep the model in step without sending back.
-    control.value_ = value;
-}
-
 void Form::on_close_box() {
     unload();
 }
@@ -443,7 +438,7 @@ void Form::on_user_state(WindowState state) {
     Form_Resize();
 }
 
-void Form::on_mouse_move(double, double) {}
+void Form::on_shell_callback(platform::MouseCode) {}
 
 void Form::on_timer(Timer&) {}
 

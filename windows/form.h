@@ -44,6 +44,9 @@ class Control {
     // Check boxes: 0 unchecked, 1 checked, 2 grey.
     int value() const { return value_; }
     void set_value(int value);
+    // The one rule of a check box the user clicks: an unchecked box becomes checked, a checked
+    // or grey one unchecked. Every platform leaves its boxes to this.
+    void turn_over() { set_value(value_ == 0 ? 1 : 0); }
 
     // List boxes.
     const std::vector<std::string>& lines() const { return lines_; }
@@ -164,11 +167,11 @@ class Form {
     Control* find_control(std::string_view name) const;
 
     // Events from the platform, routed by the application.
+    // A click on a check box has already turned the box over when this runs.
     virtual void on_click(Control& control);
-    virtual void on_check_changed(Control& control, int value);
     virtual void on_close_box();
     virtual void on_user_state(platform::WindowState state);
-    virtual void on_mouse_move(double x, double y);
+    virtual void on_shell_callback(platform::MouseCode code);
     virtual void on_timer(Timer& timer);
     virtual void on_function_key(int number);
 

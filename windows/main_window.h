@@ -54,7 +54,7 @@ class Form1 final : public Form, public TrayIconOwner {
         {"About", "&About"}, {"Dash1", "-"}, {"Restore", "&Restore"}, {"Close", "&Close"}};
 
     // Called by the tray host for the icon's mouse codes 513 ... 518.
-    void TrayIconCallback(std::int32_t msg) override;
+    void TrayIconCallback(platform::MouseCode msg) override;
     // Item `chosen` of TrayMenu, picked in a menu the tray host drew itself.
     void tray_menu_chosen(int chosen);
     // The desktop's notification area appeared or went away.

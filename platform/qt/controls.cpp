@@ -1,4 +1,5 @@
 #include "platform/qt/controls.h"
+#include "platform/qt/qt_platform.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace tarnlow::qt {
+
+using platform::ControlId;
+using platform::Event;
+using platform::WindowId;
 
 namespace {
 
@@ -144,17 +149,26 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
 
 CheckWidget::CheckWidget(QWidget* parent, ControlHooks hooks)
     : QCheckBox(parent), hooks_(std::move(hooks)) {
-    // Reported once the new state is in place, whatever changed it but the program's own
-    // set_value: a click, Space, and a screen reader's Toggle action, which Qt carries out by
-    // QAbstractButton::toggle() and so never as a click.
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (hooks_.on_click) {
+            hooks_.on_click();
+        }
+    });
+    // Qt carries out a screen reader's Toggle by QAbstractButton::toggle(), which changes the
+    // state directly and emits no click: the program's value is put back and a click reported.
     connect(this, &QCheckBox::stateChanged, this, [this] {
-        if (!setting_ && hooks_.on_check) {
-            hooks_.on_check(value());
+        if (setting_) {
+            return;
+        }
+        set_value(program_value_);
+        if (hooks_.on_click) {
+            hooks_.on_click();
         }
     });
 }
 
 void CheckWidget::set_value(int value) {
+    program_value_ = value;
     setting_ = true;
     struct Done {
         bool& flag;
@@ -186,8 +200,7 @@ int CheckWidget::value() const {
 }
 
 void CheckWidget::nextCheckState() {
-    // The user never reaches grey: a grey box becomes checked.
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // The program decides what a clicked box holds (it answers the click with set_value).
 }
 
 QWidget* create_control_widget(const platform::ControlDesc& desc, QWidget* parent,
@@ -308,6 +321,96 @@ void set_widget_takes_focus(QWidget* widget, bool takes_focus) {
     if (!takes_focus && widget->hasFocus()) {
         widget->window()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlDesc& desc) {
+    Window* window = find_window(window_id);
+    if (window == nullptr) {
+        return ControlId::none;
+    }
+    QWidget* parent = &window->widget();
+    if (desc.parent != ControlId::none) {
+        Control* frame = find_control(desc.parent);
+        if (frame != nullptr && frame->window == window_id) {
+            parent = frame->widget;
+        }
+    }
+    const auto id = static_cast<ControlId>(next_control_++);
+    ControlHooks hooks;
+    hooks.on_click = [this, window_id, id] { deliver(Event::click(window_id, id)); };
+    QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
+                                            icon(desc.picture), std::move(hooks));
+    const bool focus_kind = desc.kind == platform::ControlKind::button ||
+                            desc.kind == platform::ControlKind::check_box ||
+                            desc.kind == platform::ControlKind::list_box;
+    if (focus_kind) {
+        // Which controls take the focus is the logic's to say; the tab chain follows the tab
+        // indexes.
+        set_widget_takes_focus(widget, desc.takes_focus);
+        if (desc.tab_index >= 0) {
+            window->add_tab_stop(widget, desc.tab_index);
+        }
+    }
+    controls_.emplace(id, Control{window_id, desc.kind, widget, true});
+    control_of_widget_[widget] = id;
+    widget->installEventFilter(&paint_tracker_);
+    if (parent == &window->widget()) {
+        window->fit_to_controls();
+    }
+    return id;
+}
+
+void QtPlatform::set_control_caption(ControlId id, std::string_view caption) {
+    Control* control = find_control(id);
+    if (control != nullptr &&
+        set_control_text(control->kind, control->widget, to_qstring(caption))) {
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds) {
+    Control* control = find_control(id);
+    if (control == nullptr) {
+        return;
+    }
+    const QRect pixels = units_.pixels(bounds);
+    if (control->widget->geometry() != pixels) {
+        control->widget->setGeometry(pixels);
+        mark_dirty(*control);
+        Window* window = find_window(control->window);
+        if (window != nullptr && control->widget->parentWidget() == &window->widget()) {
+            window->fit_to_controls();
+        }
+    }
+}
+
+void QtPlatform::set_check_value(ControlId id, int value) {
+    Control* control = find_control(id);
+    if (control != nullptr && control->kind == platform::ControlKind::check_box &&
+        set_check_widget_value(control->widget, value)) {
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::append_list_line(ControlId id, std::string_view line) {
+    Control* control = find_control(id);
+    if (control != nullptr && control->kind == platform::ControlKind::list_box) {
+        append_list_widget_line(control->widget, to_qstring(line));
+        mark_dirty(*control);
+    }
+}
+
+void QtPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
+    Control* control = find_control(id);
+    if (control != nullptr && (control->kind == platform::ControlKind::button ||
+                               control->kind == platform::ControlKind::check_box ||
+                               control->kind == platform::ControlKind::list_box)) {
+        set_widget_takes_focus(control->widget, takes_focus);
+    }
+}
+
+double QtPlatform::text_width(platform::ControlKind kind, std::string_view text) {
+    return text_pixels(kind, to_qstring(text)) * units_.twips_per_pixel_x;
 }
 
 }  // namespace tarnlow::qt

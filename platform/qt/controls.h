@@ -17,7 +17,6 @@ namespace tarnlow::qt {
 // What a control reports to the platform.
 struct ControlHooks {
     std::function<void()> on_click;
-    std::function<void(int value)> on_check;
 };
 
 // The font every window and control is laid out for.
@@ -66,8 +65,9 @@ class ButtonWidget final : public QPushButton {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A check box holding 0 (unchecked), 1 (checked) or 2 (grey). The user's click checks an
-// unchecked or grey box and clears a checked one.
+// A check box holding 0 (unchecked), 1 (checked) or 2 (grey). It never turns itself over: a
+// click, Space or a screen reader's Toggle is reported as a click, and the box shows what the
+// program then sets.
 class CheckWidget final : public QCheckBox {
   public:
     CheckWidget(QWidget* parent, ControlHooks hooks);
@@ -81,6 +81,7 @@ class CheckWidget final : public QCheckBox {
   private:
     ControlHooks hooks_;
     bool setting_ = false;
+    int program_value_ = 0;
 };
 
 // Creates the widget of a control inside `parent`, at `pixels`, above its earlier siblings.

@@ -1,4 +1,5 @@
 #include "platform/qt/dialogs.h"
+#include "platform/qt/qt_platform.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace tarnlow::qt {
+
+using platform::WindowId;
 
 namespace {
 
@@ -54,6 +57,18 @@ int show_popup_menu(QWidget* owner, const QStringList& items) {
         }
     }
     return -1;
+}
+
+void QtPlatform::message_box(std::string_view text, std::string_view title, int style) {
+    show_message_box(modal_owner(), to_qstring(text), to_qstring(title), style);
+}
+
+int QtPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
+    QStringList items;
+    for (const auto& caption : captions) {
+        items.push_back(QString::fromStdString(caption));
+    }
+    return show_popup_menu(window_widget(owner), items);
 }
 
 }  // namespace tarnlow::qt

@@ -1,15 +1,31 @@
 // Tarnlow's platform on the Linux desktop: Qt 6 Widgets windows and controls, Qt timers and
 // event loop, QSystemTrayIcon for the shell's notification area, the kernel's swap figures.
+//
+// Does:
+//   [x] X11 (xcb) and Wayland windows, modal dialogs transient for the main window
+//   [x] both tray kinds: XEmbed and StatusNotifierItem (the program's menu exported to hosts
+//       that draw it themselves); the tray's comings and goings reported
+//   [x] the shell's icon table (shell_icons.h) carried to Qt's tray icons
+//   [x] screen readers (AT-SPI): window roles, spoken names, Press and Toggle as clicks
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; a lost display saves
+//       the records
+//   [x] swap figures from the kernel; the settings file by the POSIX code
+// Lacks:
+//   [ ] on Wayland: designed window positions (the compositor places) and minimizing, which
+//       the compositor never reports, so minimize-to-tray does not happen there
+//   [ ] native shell handles: the record's window and icon handles are small numbers of its own
 #pragma once
 
 #include <QIcon>
 #include <QMargins>
 #include <QPointer>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +37,11 @@
 #include "platform/qt/xlib_requests.h"
 
 namespace tarnlow::qt {
+
+// The program's text (UTF-8) as Qt's.
+inline QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Needs a QApplication for its whole life.
 class QtPlatform final : public platform::Platform {
@@ -118,7 +139,7 @@ class QtPlatform final : public platform::Platform {
     // The window a modal window or message box belongs to: the innermost modal window shown,
     // else the window in the taskbar, shown or hidden; none before it exists.
     QWidget* modal_owner() const;
-    void tray_callback(std::uint32_t native_window, std::uint32_t message, int code);
+    void tray_callback(std::uint32_t native_window, platform::MouseCode code);
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;

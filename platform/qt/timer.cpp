@@ -1,10 +1,13 @@
 #include "platform/qt/timer.h"
+#include "platform/qt/qt_platform.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace tarnlow::qt {
+
+using platform::WindowId;
 
 using Time = platform::TimerGrid::Time;
 
@@ -40,6 +43,18 @@ void Timers::arm(std::optional<Time> due) {
     } else {
         wake_up_.stop();
     }
+}
+
+platform::TimerId QtPlatform::create_timer(WindowId owner, int interval_ms) {
+    return timers_.create(owner, interval_ms);
+}
+
+void QtPlatform::destroy_timer(platform::TimerId timer) {
+    timers_.destroy(timer);
+}
+
+void QtPlatform::set_timer_asleep(platform::TimerId timer, bool asleep) {
+    timers_.set_asleep(timer, asleep);
 }
 
 }  // namespace tarnlow::qt

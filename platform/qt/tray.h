@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/qt/tray_area.h"
+#include "platform/shell_icons.h"
 
 namespace tarnlow::qt {
 
@@ -24,8 +25,8 @@ class Tray {
     struct Hooks {
         // The picture for an icon handle from a record; a null icon if the handle is unknown.
         std::function<QIcon(std::uint32_t icon)> icon_for;
-        // The shell's callback: `message` sent to `window` with the mouse message `code`.
-        std::function<void(std::uint32_t window, std::uint32_t message, int code)> callback;
+        // The shell's callback message for an icon of `window`, with the mouse code.
+        std::function<void(std::uint32_t window, platform::MouseCode code)> callback;
         // The notification area appeared or went away.
         std::function<void(bool available)> area_changed;
         // Item `index` of the menu given to set_menu was chosen in the host's own menu.
@@ -37,9 +38,8 @@ class Tray {
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
-    // Adds, modifies or deletes the icon the record names by its window and identifier. As the
-    // real shell does, adding an icon that exists, or changing or deleting one that does not,
-    // does nothing.
+    // Adds, modifies or deletes the icon the record names by its window and identifier, by the
+    // shell's own rules (platform/shell_icons.h).
     void notify(platform::ShellMessage message, const platform::ShellRecord& record);
     void remove_all();
 
@@ -50,8 +50,8 @@ class Tray {
     static bool available();
     NotificationArea& area() { return *area_; }
 
-    // The mouse message code the shell sends for a Qt activation, or 0 for none.
-    static int code_for(QSystemTrayIcon::ActivationReason reason);
+    // The mouse code the shell sends for a Qt activation; none for none.
+    static platform::MouseCode code_for(QSystemTrayIcon::ActivationReason reason);
 
     // For tests.
     const QSystemTrayIcon* find(std::uint32_t window, std::uint32_t id) const;
@@ -59,23 +59,26 @@ class Tray {
 
   private:
     using Key = std::pair<std::uint32_t, std::uint32_t>;
-    struct Icon {
+    // What one icon of the table shows through Qt, as last handed to Qt.
+    struct Shown {
         std::unique_ptr<QSystemTrayIcon> qt;
-        bool has_message = false;
-        std::uint32_t message = 0;
-        bool has_icon = false;
-        std::uint32_t icon = 0;
+        bool has_picture = false;
+        std::uint32_t picture = 0;
         QString tip;
     };
 
-    void apply(Icon& icon, const platform::ShellRecord& record);
-    void show_tip(Icon& icon);
+    // Brings the Qt icons in line with the table: new ones made, gone ones hidden, changed
+    // pictures and tips passed on.
+    void sync();
+    void show(Shown& shown, const platform::ShellIcons::Icon& icon);
+    void show_tip(Shown& shown);
     void on_activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
 
     Hooks hooks_;
     // The receiver of queued callbacks; they die with the tray.
     QObject context_;
-    std::map<Key, Icon> icons_;
+    platform::ShellIcons table_;
+    std::map<Key, Shown> shown_;
     std::unique_ptr<NotificationArea> area_;
     std::unique_ptr<QMenu> menu_;
 };

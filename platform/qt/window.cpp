@@ -1,4 +1,7 @@
 #include "platform/qt/window.h"
+#include "platform/qt/accessibility.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/qt_platform.h"
 
 #include <xcb/xcb.h>
 #include <QCloseEvent>
@@ -15,6 +18,19 @@
 #include <vector>
 
 namespace tarnlow::qt {
+
+using platform::ControlId;
+using platform::Event;
+using platform::WindowId;
+
+namespace {
+
+// The native handles handed out for the shell record: small numbers in ranges of their own,
+// mapped back when the tray calls.
+constexpr std::uint32_t window_handle_base = 0x0001'0000;
+constexpr std::uint32_t icon_handle_base = 0x0002'0000;
+
+}  // namespace
 
 Units Units::of_screen(const QScreen* screen) {
     Units units;
@@ -330,6 +346,205 @@ void Window::add_tab_stop(QWidget* control, int tab_index) {
             widget->setFocusPolicy(policies[i]);
         }
     }
+}
+
+WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
+    const auto id = static_cast<WindowId>(next_window_++);
+    auto window = std::make_unique<Window>(desc, units_, assumed_frame_);
+    WindowWidget& widget = window->widget();
+    widget.setWindowIcon(icon(desc.icon));
+    widget.setFont(layout_font());
+    // The main window (on the taskbar) is a frame to a screen reader, the others dialogs.
+    set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
+    widget.on_close_box = [this, id] { deliver(Event::close_box(id)); };
+    widget.on_user_state = [this, id](bool minimized) {
+        deliver(Event::state_changed(
+            id, minimized ? platform::WindowState::minimized : platform::WindowState::normal));
+    };
+    widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
+    widget.on_function_key = [this, id](int number) { deliver(Event::function_key(id, number)); };
+    widget.installEventFilter(&paint_tracker_);
+    window_of_widget_[&widget] = id;
+    windows_.emplace(id, std::move(window));
+    return id;
+}
+
+void QtPlatform::on_frame_maybe_changed(WindowId id) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    if (const auto frame = window->refit_to_frame()) {
+        // Later windows start from this frame, so they seldom need fitting again.
+        assumed_frame_ = *frame;
+    }
+}
+
+void QtPlatform::destroy_window(WindowId id) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end()) {
+        return;
+    }
+    timers_.destroy_owned_by(id);
+    for (auto it = controls_.begin(); it != controls_.end();) {
+        if (it->second.window == id) {
+            if (it->second.widget != nullptr) {
+                it->second.widget->removeEventFilter(&paint_tracker_);
+                control_of_widget_.erase(it->second.widget.data());
+            }
+            it = controls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase(modal_stack_, id);
+    if (found->second->modal_loop != nullptr) {
+        found->second->modal_loop->quit();
+    }
+    // Leaving the map first: the widget goes when the event loop next runs, and no event of it
+    // reaches the logic any more.
+    auto window = std::move(found->second);
+    windows_.erase(found);
+    window->widget().removeEventFilter(&paint_tracker_);
+    window_of_widget_.erase(&window->widget());
+    window->widget().on_close_box = nullptr;
+    window->widget().on_user_state = nullptr;
+    window->widget().on_frame_maybe_changed = nullptr;
+    window->widget().on_function_key = nullptr;
+}
+
+void QtPlatform::set_window_caption(WindowId id, std::string_view caption) {
+    if (Window* window = find_window(id)) {
+        // Qt sends a title to the window system only when it differs from the one shown.
+        const QString title = to_qstring(caption);
+        if (title != window->widget().windowTitle()) {
+            window->widget().setWindowTitle(title);
+            xlib_requests_.title_changed();
+        }
+    }
+}
+
+void QtPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
+    if (Window* window = find_window(id)) {
+        window->set_bounds(bounds);
+        window->dirty = true;
+    }
+}
+
+void QtPlatform::show_window(Window& window) {
+    WindowWidget& widget = window.widget();
+    if (widget.isVisible()) {
+        return;
+    }
+    window.show();
+    // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
+    // goes to the first control the user can see.
+    widget.setFocus(Qt::OtherFocusReason);
+}
+
+void QtPlatform::set_window_visible(WindowId id, bool visible) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    window->show_pending = false;
+    if (!visible) {
+        window->widget().hide();
+        return;
+    }
+    const platform::WindowDesc& desc = window->desc();
+    if (desc.in_taskbar || desc.border == platform::WindowBorder::none) {
+        show_window(*window);
+        return;
+    }
+    // A dialog is shown when the event loop next runs: the logic shows a form and then waits
+    // on it modally, and a window that is to be modal must reach the window manager as one
+    // (transient for its owner, modal state set) from its first mapping.
+    window->show_pending = true;
+    QTimer::singleShot(0, &window->widget(), [this, id] {
+        if (Window* later = find_window(id); later != nullptr && later->show_pending) {
+            later->show_pending = false;
+            show_window(*later);
+        }
+    });
+}
+
+void QtPlatform::set_window_state(WindowId id, platform::WindowState state) {
+    if (Window* window = find_window(id)) {
+        window->set_state(state);
+    }
+}
+
+void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
+    if (Window* window = find_window(id)) {
+        window->widget().setWindowIcon(icon(icon_id));
+    }
+}
+
+void QtPlatform::mark_dirty(Control& control) {
+    control.dirty = true;
+}
+
+bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        if (const auto control = platform_.control_of_widget_.find(watched);
+            control != platform_.control_of_widget_.end()) {
+            if (Control* found = platform_.find_control(control->second)) {
+                found->dirty = false;
+            }
+        } else if (const auto window = platform_.window_of_widget_.find(watched);
+                   window != platform_.window_of_widget_.end()) {
+            if (Window* found = platform_.find_window(window->second)) {
+                found->dirty = false;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtPlatform::repaint(WindowId id, ControlId control_id) {
+    Window* window = find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    // Paints now only what changed and Qt has not painted since; an unchanged window costs
+    // nothing here.
+    if (control_id != ControlId::none) {
+        Control* control = find_control(control_id);
+        if (control != nullptr && control->window == id && control->dirty) {
+            control->widget->repaint();
+        }
+        return;
+    }
+    if (window->dirty) {
+        window->widget().repaint();
+        return;
+    }
+    for (auto& [key, control] : controls_) {
+        if (control.window == id && control.dirty && control.widget != nullptr) {
+            control.widget->repaint();
+        }
+    }
+}
+
+std::uint32_t QtPlatform::native_window_handle(WindowId window) {
+    return window_handle_base + static_cast<std::uint32_t>(window);
+}
+
+std::uint32_t QtPlatform::native_icon_handle(platform::IconId icon_id) {
+    return icon_handle_base + 1 + static_cast<std::uint32_t>(icon_id);
+}
+
+platform::ScreenMetrics QtPlatform::screen() {
+    platform::ScreenMetrics metrics;
+    metrics.twips_per_pixel_x = units_.twips_per_pixel_x;
+    metrics.twips_per_pixel_y = units_.twips_per_pixel_y;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect geometry = screen->geometry();
+        metrics.width_twips = geometry.width() * units_.twips_per_pixel_x;
+        metrics.height_twips = geometry.height() * units_.twips_per_pixel_y;
+    }
+    return metrics;
 }
 
 }  // namespace tarnlow::qt

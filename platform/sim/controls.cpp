@@ -10,7 +10,7 @@ using platform::Rect;
 
 platform::ControlId SimPlatform::create_control(platform::WindowId window,
                                                 const platform::ControlDesc& desc) {
-    Window* owner = live_window(window);
+    Window* owner = find_window(window);
     if (owner == nullptr) {
         return ControlId::none;
     }
@@ -24,7 +24,7 @@ platform::ControlId SimPlatform::create_control(platform::WindowId window,
     return ControlId{id};
 }
 
-const SimPlatform::Control* SimPlatform::control(ControlId id) const {
+const SimPlatform::Control* SimPlatform::find_control(ControlId id) const {
     const auto found = controls_.find(static_cast<std::uint32_t>(id));
     return found == controls_.end() ? nullptr : &found->second;
 }
@@ -96,24 +96,24 @@ Rect SimPlatform::absolute_bounds(const Control& control) const {
     // Place in the window's client area, then clipped to every frame it sits in.
     const auto unclipped = [this](const Control& c) {
         Rect r = c.bounds;
-        for (const Control* p = this->control(c.desc.parent); p != nullptr;
-             p = this->control(p->desc.parent)) {
+        for (const Control* p = find_control(c.desc.parent); p != nullptr;
+             p = find_control(p->desc.parent)) {
             r.left += p->bounds.left;
             r.top += p->bounds.top;
         }
         return r;
     };
     Rect bounds = unclipped(control);
-    for (const Control* p = this->control(control.desc.parent); p != nullptr;
-         p = this->control(p->desc.parent)) {
+    for (const Control* p = find_control(control.desc.parent); p != nullptr;
+         p = find_control(p->desc.parent)) {
         bounds = intersect(bounds, unclipped(*p));
     }
     return bounds;
 }
 
 bool SimPlatform::shows_surface(ControlId id) const {
-    const Control* target = control(id);
-    const Window* owner = target != nullptr ? window(target->window) : nullptr;
+    const Control* target = find_control(id);
+    const Window* owner = target != nullptr ? find_window(target->window) : nullptr;
     if (owner == nullptr) {
         return false;
     }
@@ -125,16 +125,16 @@ bool SimPlatform::shows_surface(ControlId id) const {
     std::vector<Rect> covers;
     const auto& order = owner->controls;
     for (const ControlId other_id : order) {
-        const Control* other = control(other_id);
+        const Control* other = find_control(other_id);
         if (other != nullptr && other->desc.parent == id) {
             covers.push_back(absolute_bounds(*other));
         }
     }
     for (ControlId layer = id; layer != ControlId::none;) {
-        const Control* current = control(layer);
+        const Control* current = find_control(layer);
         const auto position = std::find(order.begin(), order.end(), layer);
         for (auto later = position + 1; later < order.end(); ++later) {
-            const Control* other = control(*later);
+            const Control* other = find_control(*later);
             if (other != nullptr && other->desc.parent == current->desc.parent) {
                 covers.push_back(absolute_bounds(*other));
             }

@@ -1,5 +1,5 @@
 // The simulated event loop: every wait of the program, at the top level or nested, takes the
-// next scripted step; the steps turn into the events a user would cause.
+// next scripted step (input.cpp turns the steps into the events a user would cause).
 #include <algorithm>
 
 #include "platform/sim/sim_platform.h"
@@ -8,12 +8,6 @@ namespace tarnlow::sim {
 
 using platform::Event;
 using platform::WindowId;
-
-void SimPlatform::deliver(const Event& event) {
-    if (sink_ != nullptr && !ended_) {
-        sink_->on_event(event);
-    }
-}
 
 namespace {
 
@@ -49,33 +43,22 @@ int SimPlatform::run() {
 }
 
 void SimPlatform::run_modal(WindowId window) {
-    if (live_window(window) == nullptr) {
+    if (find_window(window) == nullptr) {
         return;
     }
     Wait modal;
     modal.kind = Wait::Kind::modal;
     modal.window = window;
-    const WaitScope scope(waits_, std::move(modal));
-    wait_until([this, window] { return live_window(window) == nullptr; });
+    nested_wait(std::move(modal));
 }
 
-void SimPlatform::message_box(std::string_view text, std::string_view title, int style) {
-    Wait box;
-    box.kind = Wait::Kind::message_box;
-    box.title.assign(title);
-    box.text.assign(text);
-    box.style = style;
-    const WaitScope scope(waits_, std::move(box));
-    wait_until([this, &scope] { return !waits_[scope.index].open; });
-}
-
-int SimPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
-    Wait menu;
-    menu.kind = Wait::Kind::menu;
-    menu.window = owner;
-    menu.items = captions;
-    const WaitScope scope(waits_, std::move(menu));
-    wait_until([this, &scope] { return !waits_[scope.index].open; });
+int SimPlatform::nested_wait(Wait wait) {
+    const WaitScope scope(waits_, std::move(wait));
+    wait_until([this, &scope] {
+        const Wait& current = waits_[scope.index];
+        return current.kind == Wait::Kind::modal ? find_window(current.window) == nullptr
+                                                 : !current.open;
+    });
     return waits_[scope.index].chosen;
 }
 
@@ -105,7 +88,7 @@ std::string SimPlatform::modal_name() const {
             return "MsgBox";
         }
         if (wait->kind == Wait::Kind::modal) {
-            const Window* shown = window(wait->window);
+            const Window* shown = find_window(wait->window);
             return shown != nullptr ? shown->desc.name : std::string();
         }
     }
@@ -114,127 +97,9 @@ std::string SimPlatform::modal_name() const {
 
 // --- User actions ------------------------------------------------------------------------------
 
-bool SimPlatform::click(const std::string& window_name, const std::string& control_name) {
-    Window* target = live_window(window_name);
-    if (target == nullptr) {
-        return false;
-    }
-    const WindowId window = id_of(*target);
-    // A minimized window shows only its taskbar button: none of its controls can be clicked.
-    if (!takes_input(*target, window) || target->state == platform::WindowState::minimized) {
-        return false;
-    }
-    for (const auto id : target->controls) {
-        Control& control = controls_.at(static_cast<std::uint32_t>(id));
-        if (control.desc.name != control_name) {
-            continue;
-        }
-        if (!shows_surface(id)) {
-            return false;  // covered: the user cannot reach it
-        }
-        if (control.desc.kind == platform::ControlKind::check_box) {
-            // A check box toggles itself: 0 becomes 1, anything else 0.
-            control.value = control.value == 0 ? 1 : 0;
-            Event changed;
-            changed.kind = Event::Kind::check_changed;
-            changed.window = window;
-            changed.control = id;
-            changed.value = control.value;
-            deliver(changed);
-        }
-        Event clicked;
-        clicked.kind = Event::Kind::click;
-        clicked.window = window;
-        clicked.control = id;
-        deliver(clicked);
-        return true;
-    }
-    return false;
-}
-
-bool SimPlatform::press_close_box(const std::string& window_name) {
-    Window* target = live_window(window_name);
-    if (target == nullptr || !target->desc.close_box ||
-        target->desc.border == platform::WindowBorder::none ||
-        !takes_input(*target, id_of(*target))) {
-        return false;
-    }
-    Event event;
-    event.kind = Event::Kind::close_box;
-    event.window = id_of(*target);
-    deliver(event);
-    return true;
-}
-
-bool SimPlatform::press_function_key(const std::string& window_name, int number) {
-    Window* target = live_window(window_name);
-    if (target == nullptr || !target->visible || !takes_input(*target, id_of(*target))) {
-        return false;
-    }
-    Event event;
-    event.kind = Event::Kind::function_key;
-    event.window = id_of(*target);
-    event.value = number;
-    deliver(event);
-    return true;
-}
-
-bool SimPlatform::change_state(const std::string& window_name, platform::WindowState state) {
-    Window* target = live_window(window_name);
-    if (target == nullptr || !takes_input(*target, id_of(*target))) {
-        return false;
-    }
-    if (state == platform::WindowState::minimized
-            ? !target->desc.minimize_box || target->state == state
-            // Only a minimized window with a taskbar button can be restored from the taskbar.
-            : !target->desc.in_taskbar || target->state != platform::WindowState::minimized) {
-        return false;
-    }
-    target->state = state;
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = id_of(*target);
-    event.value = static_cast<int>(state);
-    deliver(event);
-    return true;
-}
-
-bool SimPlatform::minimize(const std::string& window_name) {
-    return change_state(window_name, platform::WindowState::minimized);
-}
-
-bool SimPlatform::restore(const std::string& window_name) {
-    return change_state(window_name, platform::WindowState::normal);
-}
-
-bool SimPlatform::choose_menu_item(const std::string& name) {
-    if (waits_.empty() || waits_.back().kind != Wait::Kind::menu || !waits_.back().open) {
-        return false;
-    }
-    Wait& menu = waits_.back();
-    if (name == "-") {
-        menu.open = false;
-        menu.chosen = -1;
-        return true;
-    }
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        std::string plain = menu.items[i];
-        plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
-        if (plain != "-" && plain == name) {
-            menu.open = false;
-            menu.chosen = static_cast<int>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SimPlatform::press_ok() {
-    if (waits_.empty() || waits_.back().kind != Wait::Kind::message_box || !waits_.back().open) {
-        return false;
-    }
-    waits_.back().open = false;
-    return true;
+void SimPlatform::yield() {
+    // Only what is already due runs; a yield never moves the clock or reads input.
+    run_due_ticks();
 }
 
 }  // namespace tarnlow::sim

@@ -1,29 +1,14 @@
-// The simulated system: its screen and the settings file (read, held and written for real).
-#include "platform/posix/atomic_file.h"
+// The simulated memory status: the figures the scenario sets.
 #include "platform/sim/sim_platform.h"
 
 namespace tarnlow::sim {
 
-platform::ScreenMetrics SimPlatform::screen() {
-    return {screen_width_pixels * twips_per_pixel, screen_height_pixels * twips_per_pixel,
-            twips_per_pixel, twips_per_pixel};
+platform::MemoryStatus SimPlatform::memory_status() {
+    return memory_;
 }
 
-std::string SimPlatform::replace_file(const std::string& name, std::string_view contents) {
-    // The scenario's directory is real, so the file is written for real.
-    return posix::replace_file(name, contents);
-}
-
-platform::FileRead SimPlatform::read_file(const std::string& name, std::size_t limit) {
-    return posix::read_file(name, limit);
-}
-
-platform::SetAside SimPlatform::set_file_aside(const std::string& name, const std::string& aside) {
-    return posix::set_file_aside(name, aside);
-}
-
-bool SimPlatform::hold_file(const std::string& name) {
-    return settings_hold_.hold(name);
+void SimPlatform::set_memory_status(platform::MemoryStatus status) {
+    memory_ = status;
 }
 
 }  // namespace tarnlow::sim

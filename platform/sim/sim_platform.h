@@ -1,6 +1,17 @@
 // The headless platform: a virtual clock, scripted user input and a simulated shell. It stores
 // what the program set and sends the scripted events back up, so whole runs are deterministic
 // and nothing depends on the real time or the machine.
+//
+// Does:
+//   [x] windows and controls with their stacking; a scripted click reaches only what shows
+//   [x] timers on the shared grid and a virtual clock that moves only when the script says
+//   [x] nested waits (modal windows, message boxes, the pop-up menu) answered by the script
+//   [x] the shell's icon table (shell_icons.h), every call logged; a D-Bus-style host menu
+//   [x] a notification area that comes and goes when the script says
+//   [x] the settings file read, held and written for real (POSIX), in the scenario's directory
+// Lacks:
+//   [ ] drawing and fonts: a text is as wide as its characters times a set width
+//   [ ] signals, a session end and a lost display: nothing outside the script happens
 #pragma once
 
 #include <cstdint>
@@ -75,7 +86,7 @@ class SimPlatform final : public platform::Platform {
     void set_input(Input* input) { input_ = input; }
 
     // --- Platform -------------------------------------------------------------------------------
-    void set_event_sink(platform::EventSink* sink) override { sink_ = sink; }
+    void set_event_sink(platform::EventSink* sink) override;
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -104,7 +115,7 @@ class SimPlatform final : public platform::Platform {
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     platform::ScreenMetrics screen() override;
-    platform::MemoryStatus memory_status() override { return memory_; }
+    platform::MemoryStatus memory_status() override;
     void shell_notify_icon(platform::ShellMessage message,
                            const platform::ShellRecord& record) override;
     bool has_notification_area() override { return notification_area_; }
@@ -115,7 +126,7 @@ class SimPlatform final : public platform::Platform {
     bool hold_file(const std::string& name) override;
 
     // --- What the scenario does -----------------------------------------------------------------
-    void set_memory_status(platform::MemoryStatus status) { memory_ = status; }
+    void set_memory_status(platform::MemoryStatus status);
     // The notification area appears or goes away (its icons with it), as a tray panel starts
     // or ends; the program hears of a change.
     void set_notification_area(bool present);
@@ -150,15 +161,16 @@ class SimPlatform final : public platform::Platform {
     const Wait* innermost(Wait::Kind kind) const;
     std::string modal_name() const;
     const Window* find_window(const std::string& name) const;
-    const Window* window(platform::WindowId id) const;
-    const Control* control(platform::ControlId id) const;
+    const Window* find_window(platform::WindowId id) const;
+    // The same, for the platform's own changes to a window; nullptr when it is not loaded.
+    Window* find_window(platform::WindowId id);
+    Window* find_window(const std::string& name);
+    const Control* find_control(platform::ControlId id) const;
     // Whether any part of the control shows: not covered by controls in front of it or of its
     // frames, nor by its own children.
     bool shows_surface(platform::ControlId id) const;
 
   private:
-    Window* live_window(platform::WindowId id);
-    Window* live_window(const std::string& name);
     // Whether input can reach the window now: loaded, visible, not behind a modal wait.
     bool takes_input(const Window& window, platform::WindowId id) const;
     platform::WindowId id_of(const Window& window) const;
@@ -171,6 +183,9 @@ class SimPlatform final : public platform::Platform {
     // Waits for events until `done` says the wait is over.
     template <typename Done>
     void wait_until(Done done);
+    // Runs a nested wait until it is over: a modal window until it is gone, a message box or a
+    // menu until it is closed. Returns the menu's choice.
+    int nested_wait(Wait wait);
     platform::Rect absolute_bounds(const Control& control) const;
 
     platform::EventSink* sink_ = nullptr;

@@ -38,11 +38,7 @@ void SimPlatform::set_timer_asleep(TimerId id, bool asleep) {
 
 void SimPlatform::run_due_ticks() {
     timers_.run_due([this](TimerId id, platform::WindowId owner) {
-        platform::Event event;
-        event.kind = platform::Event::Kind::timer;
-        event.timer = id;
-        event.window = owner;
-        deliver(event);
+        deliver(platform::Event::tick(id, owner));
     });
 }
 
@@ -59,11 +55,6 @@ void SimPlatform::advance(std::uint64_t ms) {
     }
     // A nested wait inside a tick may have moved the clock past the target: never go back.
     now_ms_ = std::max(now_ms_, target);
-}
-
-void SimPlatform::yield() {
-    // Only what is already due runs; a yield never moves the clock or reads input.
-    run_due_ticks();
 }
 
 }  // namespace tarnlow::sim

@@ -24,10 +24,7 @@ void SimPlatform::set_notification_area(bool present) {
     if (!present) {
         tray_icons_.clear();
     }
-    platform::Event event;
-    event.kind = platform::Event::Kind::notification_area;
-    event.value = present ? 1 : 0;
-    deliver(event);
+    deliver(platform::Event::notification_area(present));
 }
 
 void SimPlatform::set_tray_menu(platform::WindowId owner,
@@ -44,11 +41,7 @@ bool SimPlatform::choose_host_menu_item(const std::string& name) {
         std::string plain = tray_menu_[i];
         std::erase(plain, '&');
         if (plain != "-" && plain == name) {
-            platform::Event event;
-            event.kind = platform::Event::Kind::tray_menu_chosen;
-            event.window = tray_menu_owner_;
-            event.value = static_cast<int>(i);
-            deliver(event);
+            deliver(platform::Event::tray_menu_chosen(tray_menu_owner_, static_cast<int>(i)));
             return true;
         }
     }
@@ -63,14 +56,10 @@ bool SimPlatform::tray_notify(int code) {
     const TrayIcon target = *icon;
     for (const auto& [id, window] : windows_) {
         if (native_window_handle(platform::WindowId{id}) == target.window) {
-            // The callback message is the mouse-move message: it arrives as a mouse move whose
-            // x is the mouse code in pixels.
-            if (target.callback_message == 512) {
-                platform::Event event;
-                event.kind = platform::Event::Kind::mouse_move;
-                event.window = platform::WindowId{id};
-                event.x = code * twips_per_pixel;
-                deliver(event);
+            // Only a record that asked for a callback message gets one.
+            if ((target.flags & record::flag_message) != 0) {
+                deliver(platform::Event::shell_callback(platform::WindowId{id},
+                                                        static_cast<platform::MouseCode>(code)));
             }
             return true;
         }

@@ -27,12 +27,12 @@ void SimPlatform::destroy_window(WindowId id) {
     windows_.erase(found);
 }
 
-SimPlatform::Window* SimPlatform::live_window(WindowId id) {
+SimPlatform::Window* SimPlatform::find_window(WindowId id) {
     const auto found = windows_.find(static_cast<std::uint32_t>(id));
     return found == windows_.end() ? nullptr : &found->second;
 }
 
-SimPlatform::Window* SimPlatform::live_window(const std::string& name) {
+SimPlatform::Window* SimPlatform::find_window(const std::string& name) {
     for (auto& [id, window] : windows_) {
         if (window.desc.name == name) {
             return &window;
@@ -42,11 +42,11 @@ SimPlatform::Window* SimPlatform::live_window(const std::string& name) {
 }
 
 const SimPlatform::Window* SimPlatform::find_window(const std::string& name) const {
-    return const_cast<SimPlatform*>(this)->live_window(name);
+    return const_cast<SimPlatform*>(this)->find_window(name);
 }
 
-const SimPlatform::Window* SimPlatform::window(WindowId id) const {
-    return const_cast<SimPlatform*>(this)->live_window(id);
+const SimPlatform::Window* SimPlatform::find_window(WindowId id) const {
+    return const_cast<SimPlatform*>(this)->find_window(id);
 }
 
 WindowId SimPlatform::id_of(const Window& window) const {
@@ -59,31 +59,31 @@ WindowId SimPlatform::id_of(const Window& window) const {
 }
 
 void SimPlatform::set_window_caption(WindowId id, std::string_view caption) {
-    if (Window* window = live_window(id)) {
+    if (Window* window = find_window(id)) {
         window->caption.assign(caption);
     }
 }
 
 void SimPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
-    if (Window* window = live_window(id)) {
+    if (Window* window = find_window(id)) {
         window->bounds = bounds;
     }
 }
 
 void SimPlatform::set_window_visible(WindowId id, bool visible) {
-    if (Window* window = live_window(id)) {
+    if (Window* window = find_window(id)) {
         window->visible = visible;
     }
 }
 
 void SimPlatform::set_window_state(WindowId id, platform::WindowState state) {
-    if (Window* window = live_window(id)) {
+    if (Window* window = find_window(id)) {
         window->state = state;
     }
 }
 
 void SimPlatform::set_window_icon(WindowId id, platform::IconId icon) {
-    if (Window* window = live_window(id)) {
+    if (Window* window = find_window(id)) {
         window->icon = icon;
     }
 }
@@ -112,6 +112,11 @@ bool SimPlatform::takes_input(const Window& window, WindowId id) const {
         return innermost_wait.window == id;
     }
     return true;
+}
+
+platform::ScreenMetrics SimPlatform::screen() {
+    return {screen_width_pixels * twips_per_pixel, screen_height_pixels * twips_per_pixel,
+            twips_per_pixel, twips_per_pixel};
 }
 
 }  // namespace tarnlow::sim

@@ -1,9 +1,13 @@
 #include "platform/tty/controls.h"
+#include "platform/tty/tty_platform.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace tarnlow::tty {
+
+using platform::ControlId;
+using platform::WindowId;
 
 using platform::ControlKind;
 
@@ -25,10 +29,6 @@ char press_key(const Control& control) {
         return static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
     }
     return 0;
-}
-
-int toggled_check_value(int value) {
-    return value == 0 ? 1 : 0;
 }
 
 namespace {
@@ -204,6 +204,78 @@ int list_line_at(const Control& list, const CellRect& cells, int column, int row
     }
     const int line = list.list_top + row - area.top;
     return line < static_cast<int>(list.lines.size()) ? line : -1;
+}
+
+ControlId TtyPlatform::create_control(WindowId window, const platform::ControlDesc& desc) {
+    const ControlId id{last_control_id_ + 1};
+    if (scene_.add_control(id, window, desc) == nullptr) {
+        return ControlId::none;
+    }
+    ++last_control_id_;
+    changed_if_visible(window);
+    return id;
+}
+
+void TtyPlatform::set_control_caption(ControlId id, std::string_view caption) {
+    Control* control = scene_.find_control(id);
+    if (control != nullptr && control->desc.caption != caption) {
+        control->desc.caption = caption;
+        changed_if_visible(control->window);
+    }
+}
+
+void TtyPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds) {
+    Control* control = scene_.find_control(id);
+    if (control == nullptr) {
+        return;
+    }
+    const platform::Rect& old = control->desc.bounds;
+    if (old.left != bounds.left || old.top != bounds.top || old.width != bounds.width ||
+        old.height != bounds.height) {
+        control->desc.bounds = bounds;
+        changed_if_visible(control->window);
+    }
+}
+
+void TtyPlatform::set_check_value(ControlId id, int value) {
+    Control* control = scene_.find_control(id);
+    if (control != nullptr && control->check_value != value) {
+        control->check_value = value;
+        changed_if_visible(control->window);
+    }
+}
+
+void TtyPlatform::append_list_line(ControlId id, std::string_view line) {
+    if (Control* control = scene_.find_control(id)) {
+        control->lines.emplace_back(line);
+        changed_if_visible(control->window);
+    }
+}
+
+void TtyPlatform::set_control_takes_focus(ControlId id, bool takes) {
+    if (Control* control = scene_.find_control(id)) {
+        control->desc.takes_focus = takes;
+        if (!takes) {
+            if (Window* window = scene_.find_window(control->window);
+                window != nullptr && window->focus == id) {
+                window->focus = ControlId::none;
+            }
+        }
+        changed_if_visible(control->window);
+    }
+}
+
+double TtyPlatform::text_width(platform::ControlKind kind, std::string_view text) {
+    // One column a character; what each control draws beside its text (see controls.cpp): a
+    // button's "[ " and " ]", a check box's "[X] ", a frame's two corners.
+    int parts = 0;
+    if (kind == platform::ControlKind::button || kind == platform::ControlKind::check_box) {
+        parts = 4;
+    } else if (kind == platform::ControlKind::frame) {
+        parts = 2;
+    }
+    const auto plain = static_cast<int>(plain_caption(text).size());
+    return (plain + parts) * twips_per_column;
 }
 
 }  // namespace tarnlow::tty

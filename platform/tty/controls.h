@@ -27,8 +27,6 @@ bool takes_focus(const Control& control);
 // The letter that presses a control: a button's '&' letter or else its first letter, a check
 // box's '&' letter; 0 for none.
 char press_key(const Control& control);
-// The value a check box takes when clicked: 0 becomes 1, anything else 0.
-int toggled_check_value(int value);
 
 // Draws the control in `cells` (screen cells), inside the canvas's clip.
 void draw_control(const Canvas& canvas, const Control& control, const CellRect& cells,

@@ -1,9 +1,12 @@
 #include "platform/tty/dialogs.h"
+#include "platform/tty/tty_platform.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace tarnlow::tty {
+
+using platform::WindowId;
 
 namespace {
 
@@ -238,6 +241,30 @@ void click(PopupMenu& menu, const CellRect& desktop, int column, int row) {
     if (!layout.box.contains(column, row)) {
         choose(menu, -1);
     }
+}
+
+void TtyPlatform::message_box(std::string_view text, std::string_view title, int) {
+    // Every message box of the program has the exclamation icon and one OK button.
+    MessageBox box(text, title);
+    overlays_.emplace_back(&box);
+    changed();
+    while (!box.closed) {
+        pump(true);
+    }
+    std::erase(overlays_, Overlay{&box});
+    changed();
+}
+
+int TtyPlatform::popup_menu(WindowId, const std::vector<std::string>& captions) {
+    PopupMenu menu(captions, pointer_column_, pointer_row_);
+    overlays_.emplace_back(&menu);
+    changed();
+    while (!menu.closed) {
+        pump(true);
+    }
+    std::erase(overlays_, Overlay{&menu});
+    changed();
+    return menu.choice;
 }
 
 }  // namespace tarnlow::tty

@@ -98,18 +98,11 @@ void TtyPlatform::dispatch(const Pending& item) {
             on_mouse(item.column, item.row, item.buttons);
             break;
         case Pending::Kind::timer:
-            timers_.run_due([this](platform::TimerId id, WindowId owner) {
-                Event tick;
-                tick.kind = Event::Kind::timer;
-                tick.timer = id;
-                tick.window = owner;
-                deliver(tick);
-            });
+            timers_.run_due(
+                [this](platform::TimerId id, WindowId owner) { deliver(Event::tick(id, owner)); });
             break;
         case Pending::Kind::end_session: {
-            Event end;
-            end.kind = Event::Kind::end_session;
-            deliver(end);
+            deliver(Event::end_session());
             signals_.stops_answered();  // the program chose to go on
             break;
         }
@@ -118,12 +111,6 @@ void TtyPlatform::dispatch(const Pending& item) {
             changed();
             show_screen();  // at once, not after the rest of the batch
             break;
-    }
-}
-
-void TtyPlatform::deliver(const Event& event) {
-    if (sink_ != nullptr) {
-        sink_->on_event(event);
     }
 }
 
@@ -143,7 +130,7 @@ bool TtyPlatform::too_small() const {
         return true;
     }
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && scene_.shown(*window) &&
             !area.contains(scene_.cells(*window, area).box)) {
             return true;
@@ -175,7 +162,7 @@ void TtyPlatform::compose() {
             needed_lines = std::max(needed_lines, box.height + 1);
         };
         for (WindowId id : scene_.z_order()) {
-            const Window* window = scene_.window(id);
+            const Window* window = scene_.find_window(id);
             if (window != nullptr && scene_.shown(*window)) {
                 need(scene_.cells(*window, area).box);
             }
@@ -195,7 +182,7 @@ void TtyPlatform::compose() {
     const Canvas desk = whole.clipped(area);
     Window* active = overlays_.empty() ? input_window() : nullptr;
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && scene_.shown(*window)) {
             draw_window(desk, scene_, *window, area, window == active);
         }
@@ -205,7 +192,7 @@ void TtyPlatform::compose() {
     }
     std::vector<TaskbarEntry> entries;
     for (WindowId id : scene_.z_order()) {
-        const Window* window = scene_.window(id);
+        const Window* window = scene_.find_window(id);
         if (window != nullptr && window->visible && window->desc.in_taskbar) {
             entries.push_back(TaskbarEntry{id, window->caption,
                                            window->state == platform::WindowState::minimized});
@@ -237,7 +224,7 @@ void TtyPlatform::yield() {
 }
 
 void TtyPlatform::run_modal(WindowId id) {
-    Window* window = scene_.window(id);
+    Window* window = scene_.find_window(id);
     if (window == nullptr) {
         return;
     }
@@ -245,35 +232,11 @@ void TtyPlatform::run_modal(WindowId id) {
     window->visible = true;
     scene_.raise(id);
     changed();
-    while (scene_.window(id) != nullptr) {
+    while (scene_.find_window(id) != nullptr) {
         pump(true);
     }
     std::erase(modal_stack_, id);
     changed();
-}
-
-void TtyPlatform::message_box(std::string_view text, std::string_view title, int) {
-    // Every message box of the program has the exclamation icon and one OK button.
-    MessageBox box(text, title);
-    overlays_.emplace_back(&box);
-    changed();
-    while (!box.closed) {
-        pump(true);
-    }
-    std::erase(overlays_, Overlay{&box});
-    changed();
-}
-
-int TtyPlatform::popup_menu(WindowId, const std::vector<std::string>& captions) {
-    PopupMenu menu(captions, pointer_column_, pointer_row_);
-    overlays_.emplace_back(&menu);
-    changed();
-    while (!menu.closed) {
-        pump(true);
-    }
-    std::erase(overlays_, Overlay{&menu});
-    changed();
-    return menu.choice;
 }
 
 void TtyPlatform::end_program() {

@@ -18,10 +18,6 @@ using platform::WindowId;
 
 namespace {
 
-// Codes of the shell's mouse messages for the icon.
-constexpr std::uint32_t left_button_down = 513;
-constexpr std::uint32_t right_button_down = 516;
-
 KeyPress translate(int code) {
     switch (code) {
         case '\t':
@@ -95,7 +91,8 @@ void TtyPlatform::on_key(int code) {
         return;
     }
     if (key.key == Key::tray_click || key.key == Key::tray_menu) {
-        tray_callback(key.key == Key::tray_click ? left_button_down : right_button_down);
+        tray_callback(key.key == Key::tray_click ? platform::MouseCode::left_down
+                                                 : platform::MouseCode::right_down);
         return;
     }
     Window* window = input_window();
@@ -108,7 +105,7 @@ void TtyPlatform::on_key(int code) {
             // Nothing is in front: F8 brings back the last minimized taskbar window.
             const auto& order = scene_.z_order();
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                Window* candidate = scene_.window(*it);
+                Window* candidate = scene_.find_window(*it);
                 if (candidate != nullptr && candidate->visible && candidate->desc.in_taskbar &&
                     candidate->state == platform::WindowState::minimized) {
                     restore_from_taskbar(*candidate);
@@ -124,10 +121,7 @@ void TtyPlatform::on_key(int code) {
     switch (key.key) {
         case Key::close:
             if (window->desc.close_box) {
-                Event close;
-                close.kind = Event::Kind::close_box;
-                close.window = window->id;
-                deliver(close);
+                deliver(Event::close_box(window->id));
             }
             break;
         case Key::tab:
@@ -139,7 +133,7 @@ void TtyPlatform::on_key(int code) {
         case Key::enter:
         case Key::space: {
             const ControlId focused = scene_.focus(*window);
-            const Control* control = scene_.control(focused);
+            const Control* control = scene_.find_control(focused);
             if (control != nullptr && control->desc.kind != ControlKind::list_box) {
                 press_control(*window, focused);
             }
@@ -158,14 +152,9 @@ void TtyPlatform::on_key(int code) {
         case Key::character:
             press_letter(*window, key.character);
             break;
-        case Key::function: {
-            Event pressed;
-            pressed.kind = Event::Kind::function_key;
-            pressed.window = window->id;
-            pressed.value = key.number;
-            deliver(pressed);
+        case Key::function:
+            deliver(Event::function_key(window->id, key.number));
             break;
-        }
         default:
             break;
     }
@@ -186,7 +175,7 @@ void TtyPlatform::move_focus(Window& window, int step) {
 }
 
 void TtyPlatform::press_control(Window& window, ControlId id) {
-    Control* control = scene_.control(id);
+    Control* control = scene_.find_control(id);
     if (control == nullptr) {
         return;
     }
@@ -194,24 +183,11 @@ void TtyPlatform::press_control(Window& window, ControlId id) {
         window.focus = id;
         changed();
     }
-    Event event;
-    event.window = window.id;
-    event.control = id;
-    switch (control->desc.kind) {
-        case ControlKind::list_box:
-            return;
-        case ControlKind::check_box:
-            // The box turns itself over, as a desktop's check box does, then says so.
-            control->check_value = toggled_check_value(control->check_value);
-            changed();
-            event.kind = Event::Kind::check_changed;
-            event.value = control->check_value;
-            break;
-        default:
-            event.kind = Event::Kind::click;
-            break;
+    if (control->desc.kind == ControlKind::list_box) {
+        return;
     }
-    deliver(event);
+    // A check box too: the program answers with the value the box then shows.
+    deliver(Event::click(window.id, id));
 }
 
 void TtyPlatform::press_letter(Window& window, char letter) {
@@ -221,7 +197,7 @@ void TtyPlatform::press_letter(Window& window, char letter) {
     const CellRect area = desktop();
     const Control* chosen = nullptr;
     for (const PlacedControl& placed : scene_.placed_controls(window, area)) {
-        const Control* control = scene_.control(placed.id);
+        const Control* control = scene_.find_control(placed.id);
         if (control == nullptr || press_key(*control) != letter || !takes_focus(*control)) {
             continue;
         }
@@ -238,7 +214,7 @@ void TtyPlatform::press_letter(Window& window, char letter) {
 
 bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
     const ControlId focused = scene_.focus(window);
-    Control* list = scene_.control(focused);
+    Control* list = scene_.find_control(focused);
     if (list == nullptr || list->desc.kind != ControlKind::list_box) {
         return false;
     }
@@ -271,44 +247,14 @@ bool TtyPlatform::scroll_focused_list(Window& window, Key key) {
 void TtyPlatform::minimize(Window& window) {
     window.state = platform::WindowState::minimized;
     changed();
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = window.id;
-    event.value = static_cast<int>(platform::WindowState::minimized);
-    deliver(event);
+    deliver(Event::state_changed(window.id, platform::WindowState::minimized));
 }
 
 void TtyPlatform::restore_from_taskbar(Window& window) {
     window.state = platform::WindowState::normal;
     scene_.raise(window.id);
     changed();
-    Event event;
-    event.kind = Event::Kind::state_changed;
-    event.window = window.id;
-    event.value = static_cast<int>(platform::WindowState::normal);
-    deliver(event);
-}
-
-void TtyPlatform::tray_callback(std::uint32_t code) {
-    const TrayIcon* icon = tray_.shown();
-    if (icon == nullptr || (icon->flags & platform::shell_record::flag_message) == 0) {
-        return;
-    }
-    const WindowId target{icon->window};
-    if (scene_.window(target) == nullptr) {
-        return;
-    }
-    // A menu the callback opens appears by the icon, where the pointer would be.
-    if (!taskbar_.tray.empty()) {
-        pointer_column_ = taskbar_.tray.left;
-        pointer_row_ = taskbar_.tray.top;
-    }
-    // The shell's callback message arrives as a mouse move whose x carries the mouse code.
-    Event event;
-    event.kind = Event::Kind::mouse_move;
-    event.window = target;
-    event.x = code * twips_per_pixel;
-    deliver(event);
+    deliver(Event::state_changed(window.id, platform::WindowState::normal));
 }
 
 void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
@@ -331,11 +277,11 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
     const CellRect area = desktop();
     if (row == area.bottom()) {
         if (taskbar_.tray.contains(column, row) && (left || right)) {
-            tray_callback(left ? left_button_down : right_button_down);
+            tray_callback(left ? platform::MouseCode::left_down : platform::MouseCode::right_down);
             return;
         }
         for (const auto& [id, cells] : taskbar_.entries) {
-            Window* window = scene_.window(id);
+            Window* window = scene_.find_window(id);
             if (left && cells.contains(column, row) && window != nullptr && modal_stack_.empty()) {
                 if (window->state == platform::WindowState::minimized) {
                     restore_from_taskbar(*window);
@@ -349,7 +295,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
         return;
     }
     const WindowId target = scene_.window_at(area, column, row);
-    Window* window = scene_.window(target);
+    Window* window = scene_.find_window(target);
     if (window == nullptr) {
         return;
     }
@@ -358,7 +304,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
         return;
     }
     if (wheel_up || wheel_down) {
-        Control* list = scene_.control(scene_.control_at(*window, area, column, row));
+        Control* list = scene_.find_control(scene_.control_at(*window, area, column, row));
         if (list != nullptr && list->desc.kind == ControlKind::list_box) {
             const auto placed = scene_.placed_controls(*window, area);
             for (const PlacedControl& p : placed) {
@@ -381,7 +327,7 @@ void TtyPlatform::on_mouse(int column, int row, unsigned long buttons) {
 }
 
 void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
-    Window* window = scene_.window(id);
+    Window* window = scene_.find_window(id);
     if (window == nullptr || !left) {
         return;  // the right button has no use on the windows
     }
@@ -390,20 +336,16 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
         case WindowPart::minimize_box:
             minimize(*window);
             return;
-        case WindowPart::close_box: {
-            Event close;
-            close.kind = Event::Kind::close_box;
-            close.window = id;
-            deliver(close);
+        case WindowPart::close_box:
+            deliver(Event::close_box(id));
             return;
-        }
         case WindowPart::client:
             break;
         default:
             return;
     }
     const ControlId hit = scene_.control_at(*window, area, column, row);
-    Control* control = scene_.control(hit);
+    Control* control = scene_.find_control(hit);
     if (control == nullptr) {
         return;
     }
@@ -434,6 +376,21 @@ void TtyPlatform::on_window_click(WindowId id, int column, int row, bool left) {
         return;
     }
     press_control(*window, hit);
+}
+
+Window* TtyPlatform::input_window() {
+    if (!modal_stack_.empty()) {
+        Window* modal = scene_.find_window(modal_stack_.back());
+        return modal != nullptr && scene_.shown(*modal) ? modal : nullptr;
+    }
+    const auto& order = scene_.z_order();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window* window = scene_.find_window(*it);
+        if (window != nullptr && scene_.shown(*window) && window->bordered()) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace tarnlow::tty

@@ -1,9 +1,13 @@
 #include "platform/tty/timer.h"
+#include "platform/tty/tty_platform.h"
 
 #include <algorithm>
 #include <chrono>
 
 namespace tarnlow::tty {
+
+using platform::TimerId;
+using platform::WindowId;
 
 using Time = platform::TimerGrid::Time;
 
@@ -24,6 +28,20 @@ std::optional<timespec> poll_timeout(std::optional<Time> due, Time now) {
     timeout.tv_sec = static_cast<time_t>(seconds.count());
     timeout.tv_nsec = static_cast<long>((left - seconds).count());
     return timeout;
+}
+
+TimerId TtyPlatform::create_timer(WindowId owner, int interval_ms) {
+    const TimerId id{++last_timer_id_};
+    timers_.create(id, owner, interval_ms);
+    return id;
+}
+
+void TtyPlatform::destroy_timer(TimerId timer) {
+    timers_.destroy(timer);
+}
+
+void TtyPlatform::set_timer_asleep(TimerId timer, bool asleep) {
+    timers_.set_asleep(timer, asleep);
 }
 
 }  // namespace tarnlow::tty

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "platform/shell_record.h"
+#include "platform/tty/tty_platform.h"
 
 namespace tarnlow::tty {
+
+using platform::Event;
+using platform::WindowId;
 
 bool NotificationArea::notify(platform::ShellMessage message, const platform::ShellRecord& data) {
     return icons_.apply(message, data);
@@ -48,6 +52,30 @@ TaskbarLayout draw_taskbar(const Canvas& canvas, int row, int width,
         column = end + 1;
     }
     return layout;
+}
+
+void TtyPlatform::shell_notify_icon(platform::ShellMessage message,
+                                    const platform::ShellRecord& record) {
+    if (tray_.notify(message, record)) {
+        changed();
+    }
+}
+
+void TtyPlatform::tray_callback(platform::MouseCode code) {
+    const TrayIcon* icon = tray_.shown();
+    if (icon == nullptr || (icon->flags & platform::shell_record::flag_message) == 0) {
+        return;
+    }
+    const WindowId target{icon->window};
+    if (scene_.find_window(target) == nullptr) {
+        return;
+    }
+    // A menu the callback opens appears by the icon, where the pointer would be.
+    if (!taskbar_.tray.empty()) {
+        pointer_column_ = taskbar_.tray.left;
+        pointer_row_ = taskbar_.tray.top;
+    }
+    deliver(Event::shell_callback(target, code));
 }
 
 }  // namespace tarnlow::tty

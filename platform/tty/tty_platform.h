@@ -6,6 +6,20 @@
 // something shown has changed. Nested waits (modal windows, message boxes, the pop-up menu,
 // yields) dispatch from the same queue, so timers and the tray go on inside them while the
 // windows behind take no input.
+//
+// Does:
+//   [x] windows as boxes placed to fit the terminal, their controls in character cells
+//   [x] the keyboard (Tab, Enter, Space, underlined letters, F-keys) and the mouse where the
+//       terminal reports it
+//   [x] a taskbar line and a notification area on it (F9 clicks the icon, F10 its menu), the
+//       shell's icon table (shell_icons.h)
+//   [x] message boxes and the pop-up menu drawn as boxes above every window
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; resizes are followed and
+//       a terminal too small for the scene is said so
+//   [x] swap figures from the kernel; the settings file by the POSIX code
+// Lacks:
+//   [ ] pictures (a letter stands for each) and fonts (a text is as wide as its characters)
+//   [ ] a desktop tray: the bottom line stands in for it
 #pragma once
 
 #include <cstdint>
@@ -111,7 +125,7 @@ class TtyPlatform final : public platform::Platform {
     void move_focus(Window& window, int step);
     void minimize(Window& window);
     void restore_from_taskbar(Window& window);
-    void tray_callback(std::uint32_t code);
+    void tray_callback(platform::MouseCode code);
     bool scroll_focused_list(Window& window, Key key);
 
     // The window that takes the keys: the innermost modal window, else the topmost shown one.

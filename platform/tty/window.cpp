@@ -1,4 +1,5 @@
 #include "platform/tty/window.h"
+#include "platform/tty/tty_platform.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,13 +27,13 @@ void Scene::remove_window(WindowId id) {
 }
 
 Control* Scene::add_control(ControlId id, WindowId window_id, const platform::ControlDesc& desc) {
-    Window* owner = window(window_id);
+    Window* owner = find_window(window_id);
     if (owner == nullptr) {
         return nullptr;
     }
     Control* parent = nullptr;
     if (desc.parent != ControlId::none) {
-        parent = control(desc.parent);
+        parent = find_control(desc.parent);
         if (parent == nullptr || parent->window != window_id) {
             return nullptr;
         }
@@ -45,22 +46,22 @@ Control* Scene::add_control(ControlId id, WindowId window_id, const platform::Co
     return &added;
 }
 
-Window* Scene::window(WindowId id) {
+Window* Scene::find_window(WindowId id) {
     const auto found = windows_.find(id);
     return found == windows_.end() ? nullptr : &found->second;
 }
 
-const Window* Scene::window(WindowId id) const {
+const Window* Scene::find_window(WindowId id) const {
     const auto found = windows_.find(id);
     return found == windows_.end() ? nullptr : &found->second;
 }
 
-Control* Scene::control(ControlId id) {
+Control* Scene::find_control(ControlId id) {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : &found->second;
 }
 
-const Control* Scene::control(ControlId id) const {
+const Control* Scene::find_control(ControlId id) const {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : &found->second;
 }
@@ -87,7 +88,7 @@ WindowCells Scene::cells(const Window& window, const CellRect& desktop) const {
     }
     int rows = 0;
     for (ControlId id : window.roots) {
-        if (const Control* root = control(id)) {
+        if (const Control* root = find_control(id)) {
             rows = std::max(rows, control_cells(root->desc.bounds).bottom());
         }
     }
@@ -131,7 +132,7 @@ void Scene::place(const Control& control, double left, double top, const CellRec
                                     ? intersect(own_clip, own.inset(1))
                                     : own_clip;
     for (ControlId child_id : control.children) {
-        if (const Control* child = this->control(child_id)) {
+        if (const Control* child = find_control(child_id)) {
             place(*child, own_left, own_top, origin, inner_clip, out);
         }
     }
@@ -143,7 +144,7 @@ std::vector<PlacedControl> Scene::placed_controls(const Window& window,
     const CellRect client = cells(window, desktop).client;
     const CellRect clip = intersect(client, desktop);
     for (ControlId id : window.roots) {
-        if (const Control* root = control(id)) {
+        if (const Control* root = find_control(id)) {
             place(*root, 0, 0, client, clip, placed);
         }
     }
@@ -152,7 +153,7 @@ std::vector<PlacedControl> Scene::placed_controls(const Window& window,
 
 WindowId Scene::window_at(const CellRect& desktop, int column, int row) const {
     for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it) {
-        const Window* candidate = window(*it);
+        const Window* candidate = find_window(*it);
         if (candidate != nullptr && shown(*candidate) &&
             intersect(cells(*candidate, desktop).box, desktop).contains(column, row)) {
             return candidate->id;
@@ -215,7 +216,7 @@ bool Scene::uncovered(const Window& window, const CellRect& desktop, ControlId i
 std::vector<ControlId> Scene::tab_order(const Window& window) const {
     std::vector<const Control*> stops;
     const std::function<void(ControlId)> collect = [&](ControlId id) {
-        const Control* item = control(id);
+        const Control* item = find_control(id);
         if (item == nullptr) {
             return;
         }
@@ -241,7 +242,7 @@ std::vector<ControlId> Scene::tab_order(const Window& window) const {
 }
 
 ControlId Scene::focus(const Window& window) const {
-    const Control* focused = control(window.focus);
+    const Control* focused = find_control(window.focus);
     if (focused != nullptr && focused->window == window.id && takes_focus(*focused)) {
         return window.focus;
     }
@@ -271,11 +272,107 @@ void draw_window(const Canvas& desktop_canvas, const Scene& scene, const Window&
     }
     const ControlId focused = active ? scene.focus(window) : ControlId::none;
     for (const PlacedControl& placed : scene.placed_controls(window, desktop)) {
-        if (const Control* item = scene.control(placed.id)) {
+        if (const Control* item = scene.find_control(placed.id)) {
             draw_control(desktop_canvas.clipped(placed.clip), *item, placed.cells,
                          placed.id == focused);
         }
     }
+}
+
+WindowId TtyPlatform::create_window(const platform::WindowDesc& desc) {
+    const WindowId id{++last_window_id_};
+    scene_.add_window(id, desc);
+    return id;
+}
+
+void TtyPlatform::destroy_window(WindowId id) {
+    if (scene_.find_window(id) == nullptr) {
+        return;
+    }
+    changed_if_visible(id);
+    // The shell drops the icons of a window that is gone.
+    if (tray_.remove_window(native_window_handle(id))) {
+        changed();
+    }
+    timers_.destroy_owned_by(id);
+    scene_.remove_window(id);
+}
+
+void TtyPlatform::set_window_caption(WindowId id, std::string_view caption) {
+    Window* window = scene_.find_window(id);
+    if (window != nullptr && window->caption != caption) {
+        window->caption = caption;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
+    Window* window = scene_.find_window(id);
+    if (window == nullptr) {
+        return;
+    }
+    const platform::Rect& old = window->bounds;
+    if (old.left != bounds.left || old.top != bounds.top || old.width != bounds.width ||
+        old.height != bounds.height) {
+        window->bounds = bounds;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_visible(WindowId id, bool visible) {
+    Window* window = scene_.find_window(id);
+    if (window == nullptr || window->visible == visible) {
+        return;
+    }
+    window->visible = visible;
+    if (visible) {
+        scene_.raise(id);  // a window shown comes to the front, as on a desktop
+    }
+    changed();
+}
+
+void TtyPlatform::set_window_state(WindowId id, platform::WindowState state) {
+    Window* window = scene_.find_window(id);
+    if (window != nullptr && window->state != state) {
+        window->state = state;
+        changed_if_visible(id);
+    }
+}
+
+void TtyPlatform::set_window_icon(WindowId id, platform::IconId icon) {
+    if (Window* window = scene_.find_window(id)) {
+        window->icon = icon;  // the terminal draws no window icons
+    }
+}
+
+void TtyPlatform::repaint(WindowId, ControlId) {
+    show_screen();
+}
+
+std::uint32_t TtyPlatform::native_window_handle(WindowId id) {
+    return static_cast<std::uint32_t>(id);
+}
+
+std::uint32_t TtyPlatform::native_icon_handle(platform::IconId icon) {
+    return 0x100u + static_cast<std::uint32_t>(icon);
+}
+
+platform::ScreenMetrics TtyPlatform::screen() {
+    const CellRect area = desktop();
+    return platform::ScreenMetrics{area.width * twips_per_column, area.height * twips_per_row,
+                                   twips_per_pixel, twips_per_pixel};
+}
+
+void TtyPlatform::changed_if_visible(WindowId id) {
+    const Window* window = scene_.find_window(id);
+    if (window != nullptr && window->visible) {
+        changed();
+    }
+}
+
+CellRect TtyPlatform::desktop() const {
+    // Everything above the bottom line, which is the taskbar.
+    return CellRect{0, 0, terminal_.columns(), std::max(0, terminal_.lines() - 1)};
 }
 
 }  // namespace tarnlow::tty

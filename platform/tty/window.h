@@ -54,10 +54,10 @@ class Scene {
     Control* add_control(platform::ControlId id, platform::WindowId window,
                          const platform::ControlDesc& desc);
 
-    Window* window(platform::WindowId id);
-    const Window* window(platform::WindowId id) const;
-    Control* control(platform::ControlId id);
-    const Control* control(platform::ControlId id) const;
+    Window* find_window(platform::WindowId id);
+    const Window* find_window(platform::WindowId id) const;
+    Control* find_control(platform::ControlId id);
+    const Control* find_control(platform::ControlId id) const;
     bool empty() const { return windows_.empty(); }
 
     // Bottom to top.

@@ -1,8 +1,13 @@
 #include "platform/win32/controls.h"
+#include "platform/win32/win32_platform.h"
 
 #include <string>
 
 namespace tarnlow::win32 {
+
+using platform::ControlId;
+using platform::Event;
+using platform::WindowId;
 
 namespace {
 
@@ -168,7 +173,8 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
             break;
         case ControlKind::check_box:
             class_name = "BUTTON";
-            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            // Not an automatic box: the program decides what a clicked box holds.
+            style |= WS_TABSTOP | BS_CHECKBOX;
             break;
         case ControlKind::list_box:
             class_name = "LISTBOX";
@@ -214,34 +220,131 @@ void set_control_bounds(HWND control, const platform::Rect& bounds, const Units&
 }
 
 void set_check(HWND control, int value) {
-    // A two-state box cannot show grey: it becomes a three-state box while it is grey.
-    if (value == 2) {
-        if (button_type(control) != BS_AUTO3STATE) {
-            SendMessageA(control, BM_SETSTYLE, BS_AUTO3STATE, TRUE);
-        }
-        SendMessageA(control, BM_SETCHECK, BST_INDETERMINATE, 0);
-        return;
+    // A two-state box cannot show grey: it is a three-state box while it is grey.
+    const LONG type = value == 2 ? BS_3STATE : BS_CHECKBOX;
+    if (button_type(control) != type) {
+        SendMessageA(control, BM_SETSTYLE, static_cast<WPARAM>(type), TRUE);
     }
-    if (button_type(control) == BS_AUTO3STATE) {
-        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
-    }
-    SendMessageA(control, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-int read_check(HWND control) {
-    const LRESULT state = SendMessageA(control, BM_GETCHECK, 0, 0);
-    if (state == BST_INDETERMINATE) {
-        return 2;
-    }
-    // Clicked out of grey: back to a plain box that only turns on and off.
-    if (button_type(control) == BS_AUTO3STATE) {
-        SendMessageA(control, BM_SETSTYLE, BS_AUTOCHECKBOX, TRUE);
-    }
-    return state == BST_CHECKED ? 1 : 0;
+    SendMessageA(control, BM_SETCHECK,
+                 value == 2   ? BST_INDETERMINATE
+                 : value == 1 ? BST_CHECKED
+                              : BST_UNCHECKED,
+                 0);
 }
 
 void append_line(HWND list_box, std::string_view line) {
     SendMessageA(list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(line).c_str()));
+}
+
+ControlId Win32Platform::create_control(WindowId window, const platform::ControlDesc& desc) {
+    Window* target = find_window(window);
+    if (target == nullptr) {
+        return ControlId::none;
+    }
+    HWND parent = target->hwnd();
+    if (Control* frame = find_control(desc.parent); frame != nullptr && frame->window == window) {
+        parent = frame->hwnd;
+    }
+    const ControlId id{next_control_++};
+    const ControlLook look{font_.get(), big_icon(desc.picture)};
+    HWND hwnd = win32::create_control(parent, id, desc, units_, look, *this);
+    if (hwnd == nullptr) {
+        fail("Could not create the control " + desc.name + ".");
+    }
+    controls_.push_back(Control{id, window, desc.kind, hwnd});
+    const bool focusable = desc.kind == ControlKind::button ||
+                           desc.kind == ControlKind::check_box ||
+                           desc.kind == ControlKind::list_box;
+    if (focusable && desc.tab_index >= 0) {
+        target->add_tab_stop(desc.tab_index, hwnd, desc.takes_focus);
+    }
+    if (parent == target->hwnd()) {
+        target->fit_controls();
+    }
+    return id;
+}
+
+void Win32Platform::set_control_caption(ControlId control, std::string_view caption) {
+    if (Control* target = find_control(control)) {
+        set_control_text(target->hwnd, caption);
+    }
+}
+
+void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
+    if (Control* target = find_control(control)) {
+        win32::set_control_bounds(target->hwnd, bounds, units_);
+        // A control inside a frame is clipped by its frame; only the window's own controls
+        // decide the window's size.
+        if (Window* window = find_window(target->window);
+            window != nullptr && GetParent(target->hwnd) == window->hwnd()) {
+            window->fit_controls();
+        }
+    }
+}
+
+void Win32Platform::set_check_value(ControlId control, int value) {
+    if (Control* target = find_control(control);
+        target != nullptr && target->kind == ControlKind::check_box) {
+        set_check(target->hwnd, value);
+    }
+}
+
+void Win32Platform::append_list_line(ControlId control, std::string_view line) {
+    if (Control* target = find_control(control);
+        target != nullptr && target->kind == ControlKind::list_box) {
+        append_line(target->hwnd, line);
+    }
+}
+
+void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus) {
+    if (Control* target = find_control(control)) {
+        if (Window* window = find_window(target->window)) {
+            window->set_takes_focus(target->hwnd, takes_focus);
+        }
+    }
+}
+
+double Win32Platform::text_width(ControlKind kind, std::string_view text) {
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ old_font = SelectObject(screen, font_.get());
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
+    SelectObject(screen, old_font);
+    ReleaseDC(nullptr, screen);
+    // The parts each control draws beside its text, in pixels: a check box's box and the gap
+    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Four
+    // pixels more for the rounding of twips to pixels.
+    int parts = 4;
+    if (kind == ControlKind::check_box) {
+        parts += GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    } else if (kind == ControlKind::frame) {
+        parts += 2 * (8 + 2);
+    } else if (kind == ControlKind::button) {
+        parts += 2 * (GetSystemMetrics(SM_CXEDGE) + 3);
+    }
+    return (extent.cx + parts) * units_.twips_per_pixel_x();
+}
+
+void Win32Platform::on_command(HWND hwnd, UINT code) {
+    const ControlId id{static_cast<std::uint32_t>(GetDlgCtrlID(hwnd))};
+    const Control* found = find_control(id);
+    if (found == nullptr || found->hwnd != hwnd || code != BN_CLICKED) {
+        // Labels' STN_CLICKED (the same code) is swallowed below; nothing else is reported.
+        return;
+    }
+    // A check box does not turn itself over (BS_CHECKBOX): the program answers the click.
+    if (found->kind == ControlKind::button || found->kind == ControlKind::check_box) {
+        deliver(Event::click(found->window, id));
+    }
+}
+
+void Win32Platform::on_frame_click(HWND frame) {
+    Control* control = find_control(frame);
+    if (control == nullptr) {
+        return;
+    }
+    deliver(
+        Event::click(control->window, ControlId{static_cast<std::uint32_t>(GetDlgCtrlID(frame))}));
 }
 
 }  // namespace tarnlow::win32

@@ -48,8 +48,6 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
 void set_control_text(HWND control, std::string_view text);
 void set_control_bounds(HWND control, const platform::Rect& bounds, const Units& units);
 void set_check(HWND control, int value);
-// The check box's value after the user clicked it: 0, 1 or 2 (grey).
-int read_check(HWND control);
 void append_line(HWND list_box, std::string_view line);
 
 }  // namespace tarnlow::win32

@@ -1,6 +1,9 @@
 #include "platform/win32/dialogs.h"
+#include "platform/win32/win32_platform.h"
 
 namespace tarnlow::win32 {
+
+using platform::WindowId;
 
 namespace {
 
@@ -85,6 +88,16 @@ int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
                                         cursor.x, cursor.y, 0, keyboard, nullptr));
     PostMessageA(owner, WM_NULL, 0, 0);
     return chosen > 0 ? chosen - 1 : -1;
+}
+
+void Win32Platform::message_box(std::string_view text, std::string_view title, int style) {
+    // Owned by the program's active window, if it has one in front.
+    show_message_box(GetActiveWindow(), text, title, style);
+}
+
+int Win32Platform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {
+    Window* target = find_window(owner);
+    return target != nullptr ? show_popup_menu(target->hwnd(), captions) : -1;
 }
 
 }  // namespace tarnlow::win32

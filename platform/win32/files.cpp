@@ -1,4 +1,5 @@
 #include "platform/win32/files.h"
+#include "platform/win32/win32_platform.h"
 
 #include <windows.h>
 
@@ -331,6 +332,23 @@ bool FileHold::hold(const std::string& name) {
     mutex_ = mutex;
     remove_leftovers(target);
     return true;
+}
+
+std::string Win32Platform::replace_file(const std::string& name, std::string_view contents) {
+    return win32::replace_file(name, contents);
+}
+
+platform::FileRead Win32Platform::read_file(const std::string& name, std::size_t limit) {
+    return win32::read_file(name, limit);
+}
+
+platform::SetAside Win32Platform::set_file_aside(const std::string& name,
+                                                 const std::string& aside) {
+    return win32::set_file_aside(name, aside);
+}
+
+bool Win32Platform::hold_file(const std::string& name) {
+    return settings_hold_.hold(name);
 }
 
 }  // namespace tarnlow::win32

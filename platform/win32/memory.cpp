@@ -1,4 +1,5 @@
 #include "platform/win32/memory.h"
+#include "platform/win32/win32_platform.h"
 
 namespace tarnlow::win32 {
 
@@ -26,6 +27,10 @@ platform::MemoryStatus MemoryMeter::read() const {
     status.dwLength = sizeof status;
     GlobalMemoryStatus(&status);
     return {status.dwTotalPageFile, status.dwAvailPageFile};
+}
+
+platform::MemoryStatus Win32Platform::memory_status() {
+    return memory_.read();
 }
 
 }  // namespace tarnlow::win32

@@ -1,10 +1,14 @@
 #include "platform/win32/timer.h"
+#include "platform/win32/win32_platform.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace tarnlow::win32 {
+
+using platform::TimerId;
+using platform::WindowId;
 
 using Time = platform::TimerGrid::Time;
 
@@ -115,6 +119,21 @@ LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
         return 0;
     }
     return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+TimerId Win32Platform::create_timer(WindowId owner, int interval_ms) {
+    if (find_window(owner) == nullptr) {
+        return TimerId::none;
+    }
+    return timers_.create(owner, interval_ms);
+}
+
+void Win32Platform::destroy_timer(TimerId timer) {
+    timers_.destroy(timer);
+}
+
+void Win32Platform::set_timer_asleep(TimerId timer, bool asleep) {
+    timers_.set_asleep(timer, asleep);
 }
 
 }  // namespace tarnlow::win32

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "platform/shell_record.h"
+#include "platform/win32/win32_platform.h"
 
 namespace tarnlow::win32 {
+
+using platform::Event;
 
 namespace shell_record = platform::shell_record;
 
@@ -76,8 +79,37 @@ void Tray::remove() {
     }
 }
 
+bool Tray::is_callback(HWND window, UINT message) const {
+    return record_.hWnd == window && (record_.uFlags & NIF_MESSAGE) != 0 &&
+           record_.uCallbackMessage == message;
+}
+
 bool Tray::has_notification_area() const {
     return FindWindowA("Shell_TrayWnd", nullptr) != nullptr;
+}
+
+void Win32Platform::shell_notify_icon(platform::ShellMessage message,
+                                      const platform::ShellRecord& record) {
+    tray_.notify(message, record);
+}
+
+bool Win32Platform::has_notification_area() {
+    return tray_.has_notification_area();
+}
+
+bool Win32Platform::on_shell_callback(Window& window, UINT message, LPARAM lparam) {
+    // The program's callback message is WM_MOUSEMOVE itself, so the record decides: what
+    // reaches the record's window as its callback message is the shell's, with the mouse code
+    // in lParam's low word (the first record form).
+    if (!tray_.is_callback(window.hwnd(), message)) {
+        return false;
+    }
+    deliver(Event::shell_callback(window.id(), static_cast<platform::MouseCode>(LOWORD(lparam))));
+    return true;
+}
+
+void Win32Platform::on_taskbar_created(HWND receiver) {
+    tray_.on_taskbar_created(receiver);
 }
 
 }  // namespace tarnlow::win32

@@ -25,6 +25,9 @@ class Tray {
     // Takes an icon that is still on out of the tray.
     void remove();
     bool has_notification_area() const;
+    // Whether `message` reaching `window` is the callback message of the program's record
+    // (kept after the icon is removed, for the callbacks the shell had already posted).
+    bool is_callback(HWND window, UINT message) const;
 
   private:
     NOTIFYICONDATAA record_{};

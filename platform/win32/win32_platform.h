@@ -1,5 +1,19 @@
 // The Windows platform: the program's windows, controls, timers, dialogs, tray icon and
 // memory figures on the Win32 API itself, and the message loop that runs them.
+//
+// Does:
+//   [x] windows and controls of the system, at the screen's dpi, with the dialog keys (Tab,
+//       Enter, Space, mnemonics) and F-keys; owned dialogs as captioned pop-ups
+//   [x] the real shell: the program's 88-byte record passed to Shell_NotifyIconA as it is, the
+//       callback raised where it reaches the record's window, the icon put back on
+//       "TaskbarCreated"
+//   [x] one SetTimer for the shared timer grid
+//   [x] the page-file figures of GlobalMemoryStatusEx (GlobalMemoryStatus on old systems)
+//   [x] the settings file replaced write-through, held by a named mutex
+//   [x] the session's end (WM_QUERYENDSESSION / WM_ENDSESSION) with a save
+// Lacks:
+//   [ ] a console: failures are told in a message box
+//   [ ] D-Bus-style host menus: the shell always sends the right click to the program
 #pragma once
 
 #include <windows.h>
@@ -89,7 +103,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     // WindowEvents
     void on_close_box(Window& window) override;
     void on_state_changed(Window& window, platform::WindowState state) override;
-    void on_mouse_move(Window& window, LPARAM position) override;
+    bool on_shell_callback(Window& window, UINT message, LPARAM lparam) override;
     void on_command(HWND control, UINT code) override;
     void on_frame_click(HWND frame) override;
     void on_end_session() override;

@@ -4,8 +4,22 @@
 #include <cmath>
 
 #include "platform/win32/tray.h"
+#include "platform/win32/win32_platform.h"
 
 namespace tarnlow::win32 {
+
+using platform::ControlId;
+using platform::Event;
+using platform::IconId;
+using platform::WindowId;
+
+namespace {
+
+std::uint32_t handle_value(const void* handle) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+}  // namespace
 
 using platform::WindowState;
 
@@ -345,6 +359,9 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
 }
 
 LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (events_.on_shell_callback(*this, message, lparam)) {
+        return 0;
+    }
     switch (message) {
         case WM_CLOSE:
             // The program decides what closing means; DefWindowProc would destroy the window.
@@ -405,9 +422,6 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
-        case WM_MOUSEMOVE:
-            events_.on_mouse_move(*this, lparam);
-            return 0;
         case WM_COMMAND:
             if (lparam != 0) {
                 events_.on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
@@ -450,6 +464,108 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             break;
     }
     return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+WindowId Win32Platform::create_window(const platform::WindowDesc& desc) {
+    const WindowId id{next_window_++};
+    HWND owner = nullptr;
+    if (desc.border != platform::WindowBorder::none && !desc.in_taskbar) {
+        if (Window* main = find_window(taskbar_window_)) {
+            owner = main->hwnd();
+        }
+    }
+    const bool window_colour = desc.border == platform::WindowBorder::none;
+    WindowEvents& events = *this;
+    auto window = std::make_unique<Window>(
+        events, id, desc, window_classes_.get(desc.name, window_colour), owner, units_);
+    if (window->hwnd() == nullptr) {
+        fail("Could not create the window " + desc.name + ".");
+    }
+    window->set_icons(big_icon(desc.icon), small_icon(desc.icon));
+    if (desc.in_taskbar && find_window(taskbar_window_) == nullptr) {
+        taskbar_window_ = id;
+    }
+    windows_.push_back(std::move(window));
+    return id;
+}
+
+void Win32Platform::destroy_window(WindowId window) {
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                    [window](const auto& entry) { return entry->id() == window; });
+    if (found == windows_.end()) {
+        return;
+    }
+    // Enable the windows a modal wait disabled before this one goes, so that activation
+    // passes back to them rather than to another program's window.
+    release_modal(window);
+    timers_.destroy_owned_by(window);
+    std::erase_if(controls_, [window](const auto& entry) { return entry.window == window; });
+    // Taken out of the table before it is destroyed: destruction sends messages that may look
+    // the window up.
+    std::unique_ptr<Window> gone = std::move(*found);
+    windows_.erase(found);
+    gone.reset();
+}
+
+void Win32Platform::set_window_caption(WindowId window, std::string_view caption) {
+    if (Window* target = find_window(window)) {
+        target->set_caption(caption);
+    }
+}
+
+void Win32Platform::set_window_bounds(WindowId window, const platform::Rect& bounds) {
+    if (Window* target = find_window(window)) {
+        target->set_bounds(bounds);
+    }
+}
+
+void Win32Platform::set_window_visible(WindowId window, bool visible) {
+    if (Window* target = find_window(window)) {
+        target->set_visible(visible);
+    }
+}
+
+void Win32Platform::set_window_state(WindowId window, platform::WindowState state) {
+    if (Window* target = find_window(window)) {
+        target->set_state(state);
+    }
+}
+
+void Win32Platform::set_window_icon(WindowId window, IconId icon) {
+    if (Window* target = find_window(window)) {
+        target->set_icons(big_icon(icon), small_icon(icon));
+    }
+}
+
+void Win32Platform::repaint(WindowId window, ControlId /*control*/) {
+    // The whole window's invalid parts are painted: a moved control also uncovers its parent.
+    if (Window* target = find_window(window)) {
+        target->paint_now();
+    }
+}
+
+std::uint32_t Win32Platform::native_window_handle(WindowId window) {
+    Window* target = find_window(window);
+    return target != nullptr ? handle_value(target->hwnd()) : 0;
+}
+
+std::uint32_t Win32Platform::native_icon_handle(IconId icon) {
+    // The tray shows small icons.
+    return handle_value(small_icon(icon));
+}
+
+platform::ScreenMetrics Win32Platform::screen() {
+    return {GetSystemMetrics(SM_CXSCREEN) * units_.twips_per_pixel_x(),
+            GetSystemMetrics(SM_CYSCREEN) * units_.twips_per_pixel_y(), units_.twips_per_pixel_x(),
+            units_.twips_per_pixel_y()};
+}
+
+void Win32Platform::on_close_box(Window& window) {
+    deliver(Event::close_box(window.id()));
+}
+
+void Win32Platform::on_state_changed(Window& window, platform::WindowState state) {
+    deliver(Event::state_changed(window.id(), state));
 }
 
 }  // namespace tarnlow::win32

@@ -34,7 +34,9 @@ class WindowEvents {
   public:
     virtual void on_close_box(Window& window) = 0;
     virtual void on_state_changed(Window& window, platform::WindowState state) = 0;
-    virtual void on_mouse_move(Window& window, LPARAM position) = 0;
+    // Whether `message` is the shell's callback for an icon of this window's; if so it is
+    // reported with the mouse code that lparam carries.
+    virtual bool on_shell_callback(Window& window, UINT message, LPARAM lparam) = 0;
     // A child control's WM_COMMAND notification, from a window or a frame.
     virtual void on_command(HWND control, UINT code) = 0;
     virtual void on_frame_click(HWND frame) = 0;

@@ -91,7 +91,6 @@ TEST_F(TrayTest, ActivationsReachTheRecordsWindowAsMouseCodes) {
         {QSystemTrayIcon::DoubleClick, 515},
         {QSystemTrayIcon::MiddleClick, 0},
     };
-    const double twips_per_pixel = platform.screen().twips_per_pixel_x;
     for (const auto& c : cases) {
         sink.events.clear();
         platform.tray().activate(platform.native_window_handle(host), 1, c.reason);
@@ -102,9 +101,9 @@ TEST_F(TrayTest, ActivationsReachTheRecordsWindowAsMouseCodes) {
             continue;
         }
         ASSERT_EQ(sink.events.size(), 1U) << c.reason;
-        EXPECT_EQ(sink.events[0].kind, Event::Kind::mouse_move);
+        EXPECT_EQ(sink.events[0].kind, Event::Kind::shell_callback);
         EXPECT_EQ(sink.events[0].window, host);
-        EXPECT_DOUBLE_EQ(sink.events[0].x, c.code * twips_per_pixel);
+        EXPECT_EQ(sink.events[0].value, c.code);
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(Widgets, EachNewControlLiesAboveTheEarlierOnes) {
     (void)lower;
 }
 
-TEST_F(Widgets, CheckBoxReportsTheUsersToggleWithTheNewValue) {
+TEST_F(Widgets, CheckBoxReportsClicksAndShowsOnlyWhatTheProgramSets) {
     const WindowId window = shown_main_window();
     const auto check = platform.create_control(
         window, control("Check1", ControlKind::check_box, {120, 240, 1575, 255},
@@ -209,26 +209,26 @@ TEST_F(Widgets, CheckBoxReportsTheUsersToggleWithTheNewValue) {
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(sink.events.empty()) << "the program's own change is not reported";
 
-    struct Step {
-        int before;
-        int after;
-    };
-    // Clicks clear a checked box and check an unchecked or grey one.
-    for (const Step step : {Step{1, 0}, Step{0, 1}, Step{2, 1}}) {
-        platform.set_check_value(check, step.before);
+    // A click is reported as a click; the box keeps what the program set until it sets more.
+    for (const int value : {0, 1, 2}) {
+        platform.set_check_value(check, value);
         sink.events.clear();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-        ASSERT_EQ(sink.events.size(), 1U) << step.before;
-        EXPECT_EQ(sink.events[0].kind, Event::Kind::check_changed);
+        ASSERT_EQ(sink.events.size(), 1U) << value;
+        EXPECT_EQ(sink.events[0].kind, Event::Kind::click);
         EXPECT_EQ(sink.events[0].control, check);
-        EXPECT_EQ(sink.events[0].value, step.after) << "from " << step.before;
+        EXPECT_EQ(static_cast<int>(box->checkState()), value == 1   ? Qt::Checked
+                                                       : value == 2 ? Qt::PartiallyChecked
+                                                                    : Qt::Unchecked);
     }
-    // The keyboard toggles it too.
+    // Space is a click too.
+    platform.set_check_value(check, 0);
     sink.events.clear();
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Space);
     ASSERT_EQ(sink.events.size(), 1U);
-    EXPECT_EQ(sink.events[0].value, 0);
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::click);
+    EXPECT_FALSE(box->isChecked());
 }
 
 TEST_F(Widgets, ScreenReadersActionsReachTheProgramAsClicksDo) {
@@ -248,8 +248,10 @@ TEST_F(Widgets, ScreenReadersActionsReachTheProgramAsClicksDo) {
     // A screen reader's Toggle, carried out by Qt as QAbstractButton::toggle(), not as a click.
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_EQ(sink.events.size(), 1U);
-    EXPECT_EQ(sink.events[0].kind, Event::Kind::check_changed);
-    EXPECT_EQ(sink.events[0].value, 1);
+    EXPECT_EQ(sink.events[0].kind, Event::Kind::click);
+    EXPECT_EQ(sink.events[0].control, check);
+    EXPECT_FALSE(static_cast<QCheckBox*>(platform.control_widget(check))->isChecked())
+        << "the program, not the box, decides what it holds";
 
     QAccessibleInterface* button =
         QAccessible::queryAccessibleInterface(platform.control_widget(about));

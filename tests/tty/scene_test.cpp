@@ -7,9 +7,9 @@
 namespace tarnlow::tty {
 namespace {
 
+using platform::ControlDesc;
 using platform::ControlId;
 using platform::ControlKind;
-using platform::ControlDesc;
 using platform::Rect;
 using platform::WindowId;
 
@@ -46,7 +46,7 @@ class SetupLikeWindow : public ::testing::Test {
                           desc(ControlKind::button, {}, {2640, 600, 1095, 255}, "Cancel", 2));
     }
 
-    const Window& window() const { return *scene.window(id); }
+    const Window& window() const { return *scene.find_window(id); }
 
     Scene scene;
     const CellRect desktop{0, 0, 80, 23};
@@ -57,7 +57,7 @@ class SetupLikeWindow : public ::testing::Test {
 TEST_F(SetupLikeWindow, TheFrameCoversTheButtonLaidUnderIt) {
     EXPECT_FALSE(scene.uncovered(window(), desktop, hidden));
     EXPECT_TRUE(scene.uncovered(window(), desktop, cancel));
-    EXPECT_EQ(press_key(*scene.control(hidden)), press_key(*scene.control(cancel)));
+    EXPECT_EQ(press_key(*scene.find_control(hidden)), press_key(*scene.find_control(cancel)));
 }
 
 TEST_F(SetupLikeWindow, NothingHoldsTheFocusFirstAndTabSkipsTheHiddenButtonAndTheFrame) {
@@ -106,7 +106,7 @@ TEST_F(SetupLikeWindow, TheWindowIsTallEnoughForItsFrame) {
 
 TEST_F(SetupLikeWindow, RemovingTheWindowRemovesItsControls) {
     scene.remove_window(id);
-    EXPECT_EQ(scene.control(check), nullptr);
+    EXPECT_EQ(scene.find_control(check), nullptr);
     EXPECT_TRUE(scene.z_order().empty());
 }
 

@@ -126,7 +126,7 @@ class RecordingPlatform final : public platform::Platform {
     void repaint(platform::WindowId window, platform::ControlId control) override {
         sim_.repaint(window, control);
         if (on_repaint) {
-            const sim::SimPlatform::Control* c = sim_.control(control);
+            const sim::SimPlatform::Control* c = sim_.find_control(control);
             on_repaint(name_of(window), c != nullptr ? c->desc.name : std::string());
         }
     }
@@ -142,7 +142,7 @@ class RecordingPlatform final : public platform::Platform {
         return sim_.create_control(window, desc);
     }
     void set_control_caption(platform::ControlId control, std::string_view caption) override {
-        const sim::SimPlatform::Control* c = sim_.control(control);
+        const sim::SimPlatform::Control* c = sim_.find_control(control);
         log.push_back("text " + (c != nullptr ? c->desc.name : std::string("?")) + " " +
                       std::string(caption));
         sim_.set_control_caption(control, caption);
@@ -207,7 +207,7 @@ class RecordingPlatform final : public platform::Platform {
 
   private:
     std::string name_of(platform::WindowId window) const {
-        const sim::SimPlatform::Window* w = sim_.window(window);
+        const sim::SimPlatform::Window* w = sim_.find_window(window);
         return w != nullptr ? w->desc.name : std::string("?");
     }
 

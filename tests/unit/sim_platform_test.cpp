@@ -35,21 +35,17 @@ class Sink final : public platform::EventSink {
                 key = static_cast<std::uint32_t>(event.timer);
                 break;
             case Event::Kind::click:
-            case Event::Kind::check_changed:
                 key = static_cast<std::uint32_t>(event.control);
                 break;
             default:
                 key = static_cast<std::uint32_t>(event.window);
         }
         std::string entry = names.count(key) ? names[key] : std::string("?");
-        if (event.kind == Event::Kind::check_changed) {
-            entry += "=" + std::to_string(event.value);
-        }
-        if (event.kind == Event::Kind::mouse_move) {
-            entry += " x" + std::to_string(static_cast<int>(event.x));
+        if (event.kind == Event::Kind::shell_callback) {
+            entry += " code" + std::to_string(event.value);
         }
         log.push_back(entry + "@" + std::to_string(sim_.now()));
-        if (event.kind != Event::Kind::check_changed && actions.count(key)) {
+        if (actions.count(key)) {
             actions[key]();
         }
     }
@@ -235,19 +231,16 @@ TEST_F(SimTest, HiddenWindowsTakeNoClicks) {
     EXPECT_TRUE(sim.click("W", "Button"));
 }
 
-TEST_F(SimTest, ACheckBoxClickTurnsZeroToOneAndAnythingElseToZero) {
+TEST_F(SimTest, ACheckBoxClickIsAClickThatLeavesTheValueToTheProgram) {
     const WindowId w = window("W");
     const ControlId box =
         control(w, "Box", {0, 0, 100, 100}, ControlId::none, platform::ControlKind::check_box);
-    sim.click("W", "Box");
-    EXPECT_EQ(sim.control(box)->value, 1);
-    sim.click("W", "Box");
-    EXPECT_EQ(sim.control(box)->value, 0);
-    sim.set_check_value(box, 2);
-    sim.click("W", "Box");
-    EXPECT_EQ(sim.control(box)->value, 0);
-    EXPECT_EQ(sink.log, (std::vector<std::string>{"Box=1@0", "Box@0", "Box=0@0", "Box@0", "Box=0@0",
-                                                  "Box@0"}));
+    for (const int value : {0, 1, 2}) {
+        sim.set_check_value(box, value);
+        sim.click("W", "Box");
+        EXPECT_EQ(sim.find_control(box)->value, value);
+    }
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"Box@0", "Box@0", "Box@0"}));
 }
 
 // Scripted input for the nested waits.
@@ -361,7 +354,7 @@ TEST_F(SimTest, TheShellKeepsIconsByWindowAndIdAndLogsEveryCall) {
     sim.shell_notify_icon(ShellMessage::modify, data);
     EXPECT_EQ(sim.tray_icons()[0].tip, "b");
     EXPECT_TRUE(sim.tray_notify(516));
-    EXPECT_EQ(sink.log, (std::vector<std::string>{"W x7740@0"}));
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"W code516@0"}));
     sim.shell_notify_icon(ShellMessage::remove, data);
     sim.shell_notify_icon(ShellMessage::remove, data);
     EXPECT_TRUE(sim.tray_icons().empty());

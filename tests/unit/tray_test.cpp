@@ -46,10 +46,10 @@ class Owner final : public Form, public TrayIconOwner {
     explicit Owner(Application& app) : Form(app, "Owner") {}
     std::vector<int> codes;
     std::function<void(int)> action;
-    void TrayIconCallback(std::int32_t msg) override {
-        codes.push_back(msg);
+    void TrayIconCallback(platform::MouseCode msg) override {
+        codes.push_back(static_cast<int>(msg));
         if (action) {
-            action(msg);
+            action(static_cast<int>(msg));
         }
     }
     TrayIconOwner* tray_icon_owner() override { return this; }
@@ -91,13 +91,6 @@ class TrayHost : public ::testing::Test {
             out.push_back(call.message);
         }
         return out;
-    }
-    void notify(double x) {
-        platform::Event event;
-        event.kind = platform::Event::Kind::mouse_move;
-        event.window = host.window();
-        event.x = x;
-        app.on_event(event);
     }
 };
 
@@ -208,15 +201,6 @@ TEST_F(TrayHost, PassesButtonCodesToTheOwnerAndNothingElse) {
     EXPECT_EQ(owner.codes, (std::vector<int>{513, 514, 515, 516, 517, 518}));
 }
 
-TEST_F(TrayHost, RecoversTheCodeFromThePositionRoundedToAPixel) {
-    host.SetCallback(owner);
-    notify(513 * 15 + 7);  // 513.47 pixels
-    notify(513 * 15 + 8);  // 513.53 pixels
-    notify(512 * 15 + 8);  // 512.53 pixels: 513
-    notify(518 * 15 + 8);  // 518.53 pixels: 519
-    EXPECT_EQ(owner.codes, (std::vector<int>{513, 514, 513}));
-}
-
 TEST_F(TrayHost, DropsANotificationThatArrivesWhileACallbackRuns) {
     host.SetCallback(owner);
     host.Update(true);
@@ -307,7 +291,7 @@ TEST_F(MainWindowTray, RestoreFromTheMenuRemovesTheIconFirst) {
         const auto* menu = run.sim.innermost(sim::SimPlatform::Wait::Kind::menu);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->window, run.app.form1().window());
-        EXPECT_FALSE(run.sim.window(menu->window)->visible);
+        EXPECT_FALSE(run.sim.find_window(menu->window)->visible);
         run.recorder.log.clear();
         ASSERT_TRUE(run.sim.choose_menu_item("Restore"));
     });
@@ -442,11 +426,8 @@ TEST_F(MainWindowTray, ARestoreReportedWhileInTheTrayShowsTheWindow) {
     write_ini(" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n");
     ScriptedRun run;
     run.step([&] {
-        platform::Event event;
-        event.kind = platform::Event::Kind::state_changed;
-        event.window = run.app.form1().window();
-        event.value = 0;
-        run.app.on_event(event);
+        run.app.on_event(platform::Event::state_changed(run.app.form1().window(),
+                                                        platform::WindowState::normal));
         EXPECT_TRUE(run.sim.find_window("Form1")->visible);
         EXPECT_TRUE(run.sim.tray_icons().empty());
     });

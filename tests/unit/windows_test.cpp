@@ -33,12 +33,12 @@ void expect_controls(const Sim& sim, const std::string& window_name,
     ASSERT_EQ(window->controls.size(), rows.size()) << window_name;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlRow& row = rows[i];
-        const Sim::Control* control = sim.control(window->controls[i]);
+        const Sim::Control* control = sim.find_control(window->controls[i]);
         ASSERT_NE(control, nullptr);
         const std::string where = window_name + "." + row.name;
         EXPECT_EQ(control->desc.name, row.name) << window_name << " position " << i;
         EXPECT_EQ(control->desc.kind, row.kind) << where;
-        const Sim::Control* parent = sim.control(control->desc.parent);
+        const Sim::Control* parent = sim.find_control(control->desc.parent);
         EXPECT_EQ(parent != nullptr ? parent->desc.name : std::string(), row.container) << where;
         EXPECT_EQ(control->bounds.left, row.twips.left) << where;
         EXPECT_EQ(control->bounds.top, row.twips.top) << where;
@@ -55,8 +55,8 @@ const Sim::Control* find_control(const Sim& sim, const std::string& window_name,
         return nullptr;
     }
     for (const auto id : window->controls) {
-        if (sim.control(id)->desc.name == name) {
-            return sim.control(id);
+        if (sim.find_control(id)->desc.name == name) {
+            return sim.find_control(id);
         }
     }
     return nullptr;
@@ -66,7 +66,7 @@ platform::ControlId control_id(const Sim& sim, const std::string& window_name,
                                const std::string& name) {
     const Sim::Window* window = sim.find_window(window_name);
     for (const auto id : window->controls) {
-        if (sim.control(id)->desc.name == name) {
+        if (sim.find_control(id)->desc.name == name) {
             return id;
         }
     }
@@ -258,8 +258,8 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
 std::vector<std::string> focus_takers(const Sim& sim, const std::string& window_name) {
     std::vector<std::string> names;
     for (const auto id : sim.find_window(window_name)->controls) {
-        if (sim.control(id)->desc.takes_focus) {
-            names.push_back(sim.control(id)->desc.name);
+        if (sim.find_control(id)->desc.takes_focus) {
+            names.push_back(sim.find_control(id)->desc.name);
         }
     }
     return names;
@@ -420,11 +420,7 @@ TEST_F(Windows, TheEndOfTheSessionSavesAndEndsAsTheCloseBoxDoes) {
     ScriptedRun run;
     run.sim.set_memory_status({112345678, 100000000});
     run.step([&] { ASSERT_TRUE(run.sim.minimize("Form1")); });
-    run.step([&] {
-        platform::Event event;
-        event.kind = platform::Event::Kind::end_session;
-        run.app.on_event(event);
-    });
+    run.step([&] { run.app.on_event(platform::Event::end_session()); });
     run.run();
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 1 \r\n 1 \r\n 0 \r\n");
