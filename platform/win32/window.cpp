@@ -12,18 +12,13 @@ using platform::ControlId;
 using platform::Event;
 using platform::IconId;
 using platform::WindowId;
+using platform::WindowState;
 
 namespace {
 
 std::uint32_t handle_value(const void* handle) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
-
-}  // namespace
-
-using platform::WindowState;
-
-namespace {
 
 // The window's own timer that gives it back the size the program last set, started again at
 // each other size the system gives it.
