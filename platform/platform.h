@@ -82,6 +82,10 @@ struct ControlDesc {
     // Whether the user can move the keyboard focus to it now: a tab stop the user can see.
     // Decided by the form runtime; a control that does not take the focus never holds it.
     bool takes_focus = false;
+    // Whether the user cannot see any of it: it lies wholly under frames above it or outside
+    // the frame that holds it. Decided by the form runtime, like takes_focus; a platform keeps
+    // a covered control out of what it tells screen readers is shown.
+    bool covered = false;
     IconId picture = IconId::program;  // pictures: what they show
     // What a screen reader says for the control when its caption is no word ("?"); empty: the
     // caption.
@@ -263,6 +267,13 @@ class Platform {
     // Whether the control takes the keyboard focus from now on (see ControlDesc::takes_focus).
     // A control holding the focus when it stops taking it loses it to its window.
     virtual void set_control_takes_focus(ControlId control, bool takes_focus) = 0;
+    // Whether the control is covered from now on (see ControlDesc::covered). A covered control
+    // is drawn under what covers it either way, so a platform that tells no screen reader what
+    // is shown (the terminal, and Windows for now) may ignore it.
+    virtual void set_control_covered(ControlId control, bool covered) {
+        (void)control;
+        (void)covered;
+    }
     // How wide, in twips, a control of `kind` must be to show `text` whole on one line in the
     // platform's own dialog font: the text and the control's own parts (a check box's box, a
     // frame's caption inset, a button's edges).
@@ -287,6 +298,12 @@ class Platform {
     // the caller; a platform may unwind by an exception that does not derive from
     // std::exception, so the logic never catches everything with (...).
     [[noreturn]] virtual void end_program() = 0;
+    // Ends the program after a failure nothing else handles: tells the user `text` (in words
+    // for the user) in the platform's own way, takes the program's tray icon away and ends the
+    // process with exit code 1; no handler of the program runs any more. The logic decides when
+    // (windows/application.cpp); a platform calls it itself only when a native call it cannot
+    // do without fails.
+    [[noreturn]] virtual void end_with_failure(std::string_view text) = 0;
 
     // -- Dialog services -----------------------------------------------------------------------
     // Both block like a modal window while timers go on.

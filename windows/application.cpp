@@ -1,5 +1,9 @@
 #include "windows/application.h"
 
+#include <cstdlib>
+#include <exception>
+#include <string>
+
 #include "settings/setup_dialog.h"
 #include "tray/tray_icon_host.h"
 #include "windows/about_window.h"
@@ -64,7 +68,30 @@ int Application::run() {
     return platform_.run();
 }
 
+namespace {
+
+// The one rule for a failure nothing else handles, on every platform: the user is told what
+// failed and the program ends at once with exit code 1. Nothing half-done is written; the
+// records saved within the last minute stay.
+[[noreturn]] void end_after(platform::Platform& platform, const std::exception& error) {
+    const std::string text =
+        std::string("Tarnlow met an unexpected error and has to stop:\n").append(error.what());
+    platform.end_with_failure(text);
+    std::abort();  // not reached: the compiler does not carry [[noreturn]] through a virtual call
+}
+
+}  // namespace
+
 void Application::on_event(const Event& event) {
+    // Nothing unwinds into the platform's frames (a window procedure, Qt's event handling).
+    try {
+        route(event);
+    } catch (const std::exception& error) {
+        end_after(platform_, error);
+    }
+}
+
+void Application::route(const Event& event) {
     switch (event.kind) {
         case Event::Kind::timer:
             if (Timer* const timer = timers_.find(event.timer)) {
@@ -149,8 +176,12 @@ void Application::unregister_timer(platform::TimerId id) {
 }
 
 int run_program(platform::Platform& platform) {
-    Application application(platform);
-    return application.run();
+    try {
+        Application application(platform);
+        return application.run();
+    } catch (const std::exception& error) {
+        end_after(platform, error);
+    }
 }
 
 }  // namespace tarnlow

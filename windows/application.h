@@ -50,6 +50,8 @@ class Application final : public platform::EventSink {
     void unregister_timer(platform::TimerId id);
 
   private:
+    // Hands an event to the form, control or timer it belongs to.
+    void route(const platform::Event& event);
     void dispatch_timer(Timer& timer);
 
     platform::Platform& platform_;

@@ -56,6 +56,7 @@ void Control::create() {
     desc.bounds = twips_bounds();
     desc.caption = caption_;
     desc.takes_focus = takes_focus_;
+    desc.covered = covered_;
     id_ = form_.platform().create_control(form_.window_, desc);
     form_.app_.register_control(id_, this);
 }
@@ -72,7 +73,7 @@ void Control::set_top(double top) {
     bounds_.top = top;
     if (id_ != ControlId::none) {
         form_.platform().set_control_bounds(id_, twips_bounds());
-        form_.update_focus(true);
+        form_.update_cover(true);
     }
 }
 
@@ -237,7 +238,9 @@ bool Form::can_see(const Control& control) const {
     return !area.empty() && shows_past(area, covers);
 }
 
-void Form::update_focus(bool tell_platform) {
+void Form::update_cover(bool tell_platform) {
+    // The focus first, for every control: one holding it gives it back to its window before
+    // it, or the frame holding it, goes out of sight.
     for (Control* control : controls_) {
         const bool takes = control->desc_.tab_index >= 0 && is_focus_kind(control->desc_.kind) &&
                            can_see(*control);
@@ -245,6 +248,15 @@ void Form::update_focus(bool tell_platform) {
             control->takes_focus_ = takes;
             if (tell_platform && control->id_ != ControlId::none) {
                 platform().set_control_takes_focus(control->id_, takes);
+            }
+        }
+    }
+    for (Control* control : controls_) {
+        const bool covered = !can_see(*control);
+        if (covered != control->covered_) {
+            control->covered_ = covered;
+            if (tell_platform && control->id_ != ControlId::none) {
+                platform().set_control_covered(control->id_, covered);
             }
         }
     }
@@ -287,7 +299,7 @@ void Form::load() {
     }
     platform::WindowDesc laid_out = desc();
     lay_out_for_text(laid_out);
-    update_focus(false);
+    update_cover(false);
     caption_ = laid_out.caption;
     bounds_ = laid_out.bounds;
     state_ = WindowState::normal;

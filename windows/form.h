@@ -60,6 +60,9 @@ class Control {
     // Whether the user can move the keyboard focus to it now: a tab stop some part of which
     // the user can see (not covered by a frame lying above it, not outside its frame).
     bool takes_focus() const { return takes_focus_; }
+    // Whether the user can see none of it: wholly under frames lying above it, or outside its
+    // frame. Labels and frames are covered or not as much as tab stops are.
+    bool covered() const { return covered_; }
     void set_picture(platform::IconId picture) { desc_.picture = picture; }
     // What a screen reader says for it where the caption is no word.
     void set_spoken_name(std::string name) { desc_.spoken_name = std::move(name); }
@@ -82,6 +85,7 @@ class Control {
     platform::ControlDesc desc_;
     std::string widest_caption_;
     bool takes_focus_ = false;
+    bool covered_ = false;
 
     platform::ControlId id_ = platform::ControlId::none;
     platform::Rect bounds_;
@@ -196,9 +200,10 @@ class Form {
     friend class Control;
     friend class Timer;
 
-    // The one rule of the keyboard focus: a tab stop takes it while the user can see it. Run
-    // at load and whenever a control moves; tells the platform of every change.
-    void update_focus(bool tell_platform);
+    // Which controls the user can see, and the one rule of the keyboard focus that follows: a
+    // tab stop takes it while the user can see it. Run at load and whenever a control moves;
+    // tells the platform of every change.
+    void update_cover(bool tell_platform);
     bool can_see(const Control& control) const;
     // Widens the window's design where a text would not fit, and places the controls.
     void lay_out_for_text(platform::WindowDesc& desc);

@@ -267,7 +267,7 @@ QWidget* create_control_widget(const platform::ControlDesc& desc, QWidget* paren
     // A new child is created above its siblings; raise() keeps that true for widgets Qt might
     // restack, such as one that was hidden and shown.
     widget->raise();
-    widget->show();
+    widget->setVisible(!desc.covered);
     return widget;
 }
 
@@ -321,6 +321,18 @@ void set_widget_takes_focus(QWidget* widget, bool takes_focus) {
     if (!takes_focus && widget->hasFocus()) {
         widget->window()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void set_widget_covered(QWidget* widget, bool covered) {
+    // Qt hands the focus of a widget it hides to the next control in the tab chain, which would
+    // put a focus mark on a control the user never chose; it goes to the window instead.
+    if (covered) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+            widget->window()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    widget->setVisible(!covered);
 }
 
 ControlId QtPlatform::create_control(WindowId window_id, const platform::ControlDesc& desc) {
@@ -406,6 +418,12 @@ void QtPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
                                control->kind == platform::ControlKind::check_box ||
                                control->kind == platform::ControlKind::list_box)) {
         set_widget_takes_focus(control->widget, takes_focus);
+    }
+}
+
+void QtPlatform::set_control_covered(ControlId id, bool covered) {
+    if (Control* control = find_control(id)) {
+        set_widget_covered(control->widget, covered);
     }
 }
 

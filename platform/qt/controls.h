@@ -97,5 +97,8 @@ void append_list_widget_line(QWidget* widget, const QString& line);
 // Whether the user can move the focus to a control; one that stops taking it while holding it
 // hands it to its window.
 void set_widget_takes_focus(QWidget* widget, bool takes_focus);
+// Whether the user can see none of a control. A covered one is hidden from the screen and so
+// from screen readers; what covers it is opaque, so nothing on the screen changes.
+void set_widget_covered(QWidget* widget, bool covered);
 
 }  // namespace tarnlow::qt

@@ -1,6 +1,9 @@
 // The Qt event loop: the top-level run, the yield, the modal waits and the program's end.
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/qt/qt_platform.h"
 
@@ -81,6 +84,19 @@ void QtPlatform::end_program() {
     // No destructor or handler of the program runs after this point; the X server and the
     // session bus drop the program's windows and tray item as its connections close.
     std::_Exit(0);
+}
+
+void QtPlatform::end_with_failure(std::string_view text) {
+    // No event reaches the program any more, not even the timers' while the box is up.
+    ending_ = true;
+    for (auto& [id, window] : windows_) {
+        window->widget().hide();
+    }
+    tray_.remove_all();
+    std::fprintf(stderr, "tarnlow: %.*s\n", static_cast<int>(text.size()), text.data());
+    QMessageBox::critical(nullptr, QStringLiteral("Tarnlow"), to_qstring(text));
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void QtPlatform::process_ending() {

@@ -66,7 +66,7 @@ void QtPlatform::set_event_sink(platform::EventSink* sink) {
 }
 
 void QtPlatform::deliver(const Event& event) {
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr && !ending_) {
         sink_->on_event(event);
     }
 }

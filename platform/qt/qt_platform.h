@@ -73,6 +73,7 @@ class QtPlatform final : public platform::Platform {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
@@ -82,6 +83,7 @@ class QtPlatform final : public platform::Platform {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
@@ -143,6 +145,7 @@ class QtPlatform final : public platform::Platform {
     const QIcon& icon(platform::IconId icon);
 
     platform::EventSink* sink_ = nullptr;
+    bool ending_ = false;            // after an unexpected failure: nothing goes up any more
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Units units_;
     QMargins assumed_frame_;

@@ -64,6 +64,13 @@ void SimPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
     }
 }
 
+void SimPlatform::set_control_covered(ControlId id, bool covered) {
+    if (const auto found = controls_.find(static_cast<std::uint32_t>(id));
+        found != controls_.end()) {
+        found->second.desc.covered = covered;
+    }
+}
+
 double SimPlatform::text_width(platform::ControlKind kind, std::string_view text) {
     // A check box's box and a frame's caption inset are four characters wide, a button's edges
     // two.

@@ -70,6 +70,12 @@ void SimPlatform::end_program() {
     throw ProgramEnded{};
 }
 
+void SimPlatform::end_with_failure(std::string_view text) {
+    failure_.assign(text);
+    tray_icons_.clear();
+    end_program();
+}
+
 const SimPlatform::Wait* SimPlatform::innermost(Wait::Kind kind) const {
     for (auto wait = waits_.rbegin(); wait != waits_.rend(); ++wait) {
         if (wait->kind == kind && wait->open) {

@@ -105,6 +105,7 @@ class SimPlatform final : public platform::Platform {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;
     void destroy_timer(platform::TimerId timer) override;
@@ -112,6 +113,7 @@ class SimPlatform final : public platform::Platform {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     platform::ScreenMetrics screen() override;
@@ -152,6 +154,8 @@ class SimPlatform final : public platform::Platform {
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }
     bool ended() const { return ended_; }
+    // What the program told the user when it ended after an unexpected failure; empty if not.
+    const std::string& failure() const { return failure_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
     // Forgets the calls logged so far, so a long run's log does not grow without bound.
     void clear_shell_log() { shell_log_.clear(); }
@@ -193,6 +197,7 @@ class SimPlatform final : public platform::Platform {
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;
+    std::string failure_;
     bool notification_area_ = true;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;
     std::vector<std::string> tray_menu_;

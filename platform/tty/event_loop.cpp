@@ -245,4 +245,12 @@ void TtyPlatform::end_program() {
     std::_Exit(0);
 }
 
+void TtyPlatform::end_with_failure(std::string_view text) {
+    // The terminal back first, so the message can be read where the user typed the command.
+    terminal_.restore();
+    std::fprintf(stderr, "tarnlow: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 }  // namespace tarnlow::tty

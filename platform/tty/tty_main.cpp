@@ -14,16 +14,12 @@ int run_program() {
     try {
         platform = std::make_unique<TtyPlatform>();
     } catch (const std::exception& error) {
+        // The terminal could not be started: there is no program yet to end.
         std::fprintf(stderr, "tarnlow: %s\n", error.what());
         return 1;
     }
-    try {
-        return tarnlow::run_program(*platform);
-    } catch (const std::exception& error) {
-        platform.reset();  // the terminal back first, so the message can be read
-        std::fprintf(stderr, "tarnlow: %s\n", error.what());
-        return 1;
-    }
+    // From here a failure is the program's: run_program tells it through the platform.
+    return tarnlow::run_program(*platform);
 }
 
 }  // namespace tarnlow::tty

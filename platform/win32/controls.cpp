@@ -249,7 +249,7 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
     const ControlLook look{font_.get(), big_icon(desc.picture)};
     HWND hwnd = win32::create_control(parent, id, desc, units_, look, *this);
     if (hwnd == nullptr) {
-        fail("Could not create the control " + desc.name + ".");
+        end_with_failure("Could not create the control " + desc.name + ".");
     }
     controls_.push_back(Control{id, window, desc.kind, hwnd});
     const bool focusable = desc.kind == ControlKind::button ||

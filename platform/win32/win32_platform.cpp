@@ -49,7 +49,7 @@ Win32Platform::Win32Platform(HINSTANCE instance)
       timers_(instance,
               [this](TimerId timer, WindowId owner) { deliver(Event::tick(timer, owner)); }) {
     if (!timers_.ready()) {
-        fail("Could not create the timers' window.");
+        end_with_failure("Could not create the timers' window.");
     }
     constexpr std::array<int, 3> resources{TARNLOW_ICON_PROGRAM, TARNLOW_ICON_HOST,
                                            TARNLOW_ICON_SETUP};
@@ -72,18 +72,13 @@ void Win32Platform::deliver(const Event& event) {
     if (ending_ || sink_ == nullptr) {
         return;
     }
-    // Nothing may unwind through the system's frames that called the window procedure.
-    try {
-        sink_->on_event(event);
-    } catch (const std::exception& error) {
-        fail(error.what());
-    }
+    sink_->on_event(event);
 }
 
-void Win32Platform::fail(const std::string& what) {
+void Win32Platform::end_with_failure(std::string_view text) {
     ending_ = true;
     tray_.remove();
-    MessageBoxA(nullptr, what.c_str(), "Tarnlow", MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    MessageBoxA(nullptr, std::string(text).c_str(), "Tarnlow", MB_ICONERROR | MB_OK | MB_TASKMODAL);
     ExitProcess(1);
 }
 

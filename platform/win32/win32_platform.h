@@ -72,6 +72,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     int run() override;
     void yield() override;
     [[noreturn]] void end_program() override;
+    [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
@@ -110,7 +111,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_taskbar_created(HWND receiver) override;
 
     void deliver(const platform::Event& event);
-    [[noreturn]] void fail(const std::string& what);
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);

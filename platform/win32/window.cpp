@@ -474,7 +474,7 @@ WindowId Win32Platform::create_window(const platform::WindowDesc& desc) {
     auto window = std::make_unique<Window>(
         events, id, desc, window_classes_.get(desc.name, window_colour), owner, units_);
     if (window->hwnd() == nullptr) {
-        fail("Could not create the window " + desc.name + ".");
+        end_with_failure("Could not create the window " + desc.name + ".");
     }
     window->set_icons(big_icon(desc.icon), small_icon(desc.icon));
     if (desc.in_taskbar && find_window(taskbar_window_) == nullptr) {

@@ -342,6 +342,49 @@ TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
     EXPECT_NE(QApplication::focusWidget(), platform.control_widget(ok));
 }
 
+TEST_F(Widgets, ACoveredControlIsNotShownToAScreenReaderUntilItIsUncovered) {
+    const WindowId window = shown_main_window();
+    auto panel = control("Frame1", ControlKind::frame, {0, 840, 3975, 615},
+                         platform::ControlId::none, "", -1);
+    panel.covered = true;
+    const auto frame = platform.create_control(window, panel);
+    auto setup = control("Command2", ControlKind::button, {120, 240, 975, 255}, frame, "Setup", 1);
+    setup.covered = true;
+    const auto button = platform.create_control(window, setup);
+    auto reset = control("Command3", ControlKind::button, {1200, 240, 975, 255},
+                         platform::ControlId::none, "Reset", 2);
+    reset.takes_focus = true;
+    const auto other = platform.create_control(window, reset);
+    const auto invisible = [&](platform::ControlId id) {
+        return QAccessible::queryAccessibleInterface(platform.control_widget(id))
+            ->state()
+            .invisible;
+    };
+    EXPECT_TRUE(invisible(frame));
+    EXPECT_TRUE(invisible(button));
+    EXPECT_FALSE(invisible(other));
+
+    // The panel comes out: the frame shows and, uncovered after it, its button.
+    platform.set_control_covered(frame, false);
+    EXPECT_TRUE(invisible(button)) << "a covered control inside a frame that shows";
+    platform.set_control_covered(button, false);
+    platform.set_control_takes_focus(button, true);
+    EXPECT_FALSE(invisible(frame));
+    EXPECT_FALSE(invisible(button));
+
+    // Covering the frame around the focused button hands the focus to the window, not to the
+    // next control in the tab chain.
+    QWidget* widget = platform.window_widget(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    platform.control_widget(button)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), platform.control_widget(button));
+    platform.set_control_covered(frame, true);
+    EXPECT_TRUE(invisible(button));
+    EXPECT_EQ(QApplication::focusWidget(), widget)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "none");
+}
+
 // Counts the paints a widget gets.
 class PaintCounter final : public QObject {
   public:

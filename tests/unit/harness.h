@@ -159,6 +159,9 @@ class RecordingPlatform final : public platform::Platform {
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override {
         sim_.set_control_takes_focus(control, takes_focus);
     }
+    void set_control_covered(platform::ControlId control, bool covered) override {
+        sim_.set_control_covered(control, covered);
+    }
     double text_width(platform::ControlKind kind, std::string_view text) override {
         return sim_.text_width(kind, text);
     }
@@ -172,6 +175,9 @@ class RecordingPlatform final : public platform::Platform {
     int run() override { return sim_.run(); }
     void yield() override { sim_.yield(); }
     [[noreturn]] void end_program() override { sim_.end_program(); }
+    [[noreturn]] void end_with_failure(std::string_view text) override {
+        sim_.end_with_failure(text);
+    }
     void message_box(std::string_view text, std::string_view title, int style) override {
         log.push_back("msgbox " + std::string(title));
         sim_.message_box(text, title, style);

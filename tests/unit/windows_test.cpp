@@ -254,49 +254,68 @@ TEST_F(Windows, AboutWindowAsLaidOut) {
     run.run();
 }
 
-// Which controls of a window take the focus, by name.
-std::vector<std::string> focus_takers(const Sim& sim, const std::string& window_name) {
+// The controls of a window the platform was last told take the focus, or are covered, by name.
+std::vector<std::string> controls_where(const Sim& sim, const std::string& window_name,
+                                        bool platform::ControlDesc::*fact) {
     std::vector<std::string> names;
     for (const auto id : sim.find_window(window_name)->controls) {
-        if (sim.find_control(id)->desc.takes_focus) {
+        if (sim.find_control(id)->desc.*fact) {
             names.push_back(sim.find_control(id)->desc.name);
         }
     }
     return names;
 }
 
-TEST_F(Windows, OnlyTheControlsTheUserCanSeeTakeTheFocus) {
+std::vector<std::string> focus_takers(const Sim& sim, const std::string& window_name) {
+    return controls_where(sim, window_name, &platform::ControlDesc::takes_focus);
+}
+
+std::vector<std::string> covered(const Sim& sim, const std::string& window_name) {
+    return controls_where(sim, window_name, &platform::ControlDesc::covered);
+}
+
+TEST_F(Windows, OnlyTheControlsTheUserCanSeeShowAndTakeTheFocus) {
     write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
     ScriptedRun run;
     using Names = std::vector<std::string>;
+    const Names collapsed{"Command4", "Frame1", "Command2", "Command3", "Command1"};
     run.step([&] {
-        // Collapsed: the panel's buttons lie under the top panel, Command4 always does.
+        // Collapsed: the panel and its buttons lie under the top panel, Command4 always does.
         EXPECT_EQ(focus_takers(run.sim, "Form1"), Names{});
+        EXPECT_EQ(covered(run.sim, "Form1"), collapsed);
         ASSERT_TRUE(run.sim.click("Form1", "Frame2"));
         EXPECT_EQ(focus_takers(run.sim, "Form1"), (Names{"Command2", "Command3", "Command1"}));
+        EXPECT_EQ(covered(run.sim, "Form1"), Names{"Command4"});
         ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
         EXPECT_EQ(focus_takers(run.sim, "Form1"), Names{});
+        EXPECT_EQ(covered(run.sim, "Form1"), collapsed);
         // F2 slides the panel out and back; other function keys do nothing.
         ASSERT_TRUE(run.sim.press_function_key("Form1", 3));
         EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 0);
         ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
         EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 56 * 15);
         EXPECT_EQ(focus_takers(run.sim, "Form1"), (Names{"Command2", "Command3", "Command1"}));
+        EXPECT_EQ(covered(run.sim, "Form1"), Names{"Command4"});
         ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
         EXPECT_EQ(find_control(run.sim, "Form1", "Frame1")->bounds.top, 0);
+        EXPECT_EQ(covered(run.sim, "Form1"), collapsed);
         ASSERT_TRUE(run.sim.press_function_key("Form1", 2));
         ASSERT_TRUE(run.sim.click("Form1", "Command2"));
     });
     run.step([&] {
-        // The dialogs' hidden Command2 takes none; the rest do.
+        // The dialogs' hidden Command2 takes none and is the one control covered.
         EXPECT_EQ(focus_takers(run.sim, "Form2"),
                   (Names{"Check1", "Check2", "Command3", "Command1"}));
+        EXPECT_EQ(covered(run.sim, "Form2"), Names{"Command2"});
         // Modal: the main window behind takes no key.
         EXPECT_FALSE(run.sim.press_function_key("Form1", 2));
         ASSERT_TRUE(run.sim.click("Form2", "Command1"));
     });
     run.step([&] { ASSERT_TRUE(run.sim.click("Form1", "Command1")); });
-    run.step([&] { EXPECT_EQ(focus_takers(run.sim, "Form3"), (Names{"List1", "Command1"})); });
+    run.step([&] {
+        EXPECT_EQ(focus_takers(run.sim, "Form3"), (Names{"List1", "Command1"}));
+        EXPECT_EQ(covered(run.sim, "Form3"), Names{"Command2"});
+    });
     run.run();
 }
 

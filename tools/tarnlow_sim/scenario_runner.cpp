@@ -32,6 +32,9 @@ int ScenarioRunner::run() {
             next();
         }
     } catch (const sim::ProgramEnded&) {
+        if (!sim_.failure().empty()) {
+            err_ << "tarnlow-sim: the program failed: " << sim_.failure() << '\n';
+        }
         out_ << "ended at " << sim_.now() << " ms\n";
         out_.flush();
         return exit_ok;

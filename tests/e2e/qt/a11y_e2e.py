@@ -6,9 +6,12 @@ the accessibility bus started first, Qt's accessibility on.
     a11y_e2e.py PROGRAM [--shim LIB]
 
 It checks the tree's roles and names (the windows a frame and dialogs, "About" for "?"),
-uses only the screen reader's actions (Press, Toggle): OK on the first-run message, Toggle on
-"Marquee Mode" and Press on "Ok" in Setup; then the close box: the saved tarnlow.ini holds the
-ticker option on. It prints what a screen reader announces as the focus in each window.
+that the buttons no one can see (each dialog's hidden Command2, the main window's Command4, the
+panel's buttons while the panel is in) are not shown to a screen reader and the panel's come
+back when F2 slides it out, and uses the screen reader's actions (Press, Toggle): OK on the
+first-run message, Toggle on "Marquee Mode" and Press on "Ok" in Setup, Press on "About" and
+"Okay"; then the close box: the saved tarnlow.ini holds the ticker option on. It prints what a
+screen reader announces as the focus in each window.
 Needs python3-pyatspi (the system's Python). Exit code 77: tools missing.
 """
 
@@ -57,6 +60,17 @@ def nodes(root):
 
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def seen_buttons(root):
+    """The names of the push buttons a screen reader reports as shown: showing or visible."""
+    seen = []
+    for node in nodes(root):
+        if node.getRoleName() == "push button":
+            state = node.getState()
+            if state.contains(pyatspi.STATE_SHOWING) or state.contains(pyatspi.STATE_VISIBLE):
+                seen.append(node.name)
+    return sorted(seen)
 
 
 def window(app, role, name=None):
@@ -129,6 +143,8 @@ def run(program, shim):
         check(marquee is not None, '"Marquee Mode" is a check box by that name')
         check(find(setup, "check box", "Minimize to System Tray") is not None,
               '"Minimize to System Tray" is a check box by that name')
+        check(seen_buttons(setup) == ["Cancel", "Ok"],
+              f'Setup shows "Ok" and "Cancel", not its hidden Command2: {seen_buttons(setup)}')
         check(not marquee.getState().contains(pyatspi.STATE_CHECKED), "Marquee Mode is off")
         act(marquee, "Toggle")
         wait_for("Toggle turns it on",
@@ -150,12 +166,9 @@ def run(program, shim):
               "no button is announced by its internal name")
         check(find(main, "push button", "Setup") is not None and
               find(main, "push button", "Reset") is not None, '"Setup" and "Reset" are named')
-        act(find(main, "push button", "About"), "Press")
-        about = wait_for('Press on "About" opens About, a dialog',
-                         lambda: window(app, "dialog", "About Tarnlow"))
-        print(f"...  About's focus is announced as {focused(about)}", flush=True)
-        act(find(about, "push button", "Okay"), "Press")
-        wait_for('Press on "Okay" closes it', lambda: window(app, "dialog", "About Tarnlow") is None)
+        check(seen_buttons(main) == [],
+              f"the panel in, no button shows (Command4 and the panel's lie under the top "
+              f"panel): {seen_buttons(main)}")
 
         # The caption is a ticker now: the main window is found as the program's one window
         # on the window manager's list.
@@ -163,6 +176,22 @@ def run(program, shim):
         windows = [int(w, 16) for w in listed.replace(",", " ").split()]
         ours = [w for w in windows if '"tarnlow"' in desk.property(w, "WM_CLASS")]
         check(len(ours) == 1, "the main window is the program's one window left")
+        panel_buttons = ["About", "Reset", "Setup"]
+        desk.key(ours[0], "F2")
+        wait_for(f"F2 slides the panel out and shows {panel_buttons}",
+                 lambda: seen_buttons(main) == panel_buttons)
+        print(f"...  the panel out, the main window holds {described(main)}", flush=True)
+        act(find(main, "push button", "About"), "Press")
+        about = wait_for('Press on "About" opens About, a dialog',
+                         lambda: window(app, "dialog", "About Tarnlow"))
+        print(f"...  About's focus is announced as {focused(about)}", flush=True)
+        check(seen_buttons(about) == ["Okay"],
+              f'About shows "Okay", not its hidden Command2: {seen_buttons(about)}')
+        act(find(about, "push button", "Okay"), "Press")
+        wait_for('Press on "Okay" closes it', lambda: window(app, "dialog", "About Tarnlow") is None)
+        desk.key(ours[0], "F2")
+        wait_for("F2 again slides the panel in and no button shows",
+                 lambda: seen_buttons(main) == [])
         desk.x("wmctrl", "-i", "-c", hex(ours[0]))
         try:
             code = process.wait(10)
