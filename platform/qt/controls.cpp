@@ -352,16 +352,11 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     hooks.on_click = [this, window_id, id] { deliver(Event::click(window_id, id)); };
     QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
                                             icon(desc.picture), std::move(hooks));
-    const bool focus_kind = desc.kind == platform::ControlKind::button ||
-                            desc.kind == platform::ControlKind::check_box ||
-                            desc.kind == platform::ControlKind::list_box;
-    if (focus_kind) {
-        // Which controls take the focus is the logic's to say; the tab chain follows the tab
-        // indexes.
-        set_widget_takes_focus(widget, desc.takes_focus);
-        if (desc.tab_index >= 0) {
-            window->add_tab_stop(widget, desc.tab_index);
-        }
+    // Which controls take the focus is the logic's to say; the tab chain follows the tab
+    // indexes.
+    set_widget_takes_focus(widget, desc.takes_focus);
+    if (desc.tab_index >= 0) {
+        window->add_tab_stop(widget, desc.tab_index);
     }
     controls_.emplace(id, Control{window_id, desc.kind, widget, true});
     control_of_widget_[widget] = id;
@@ -413,10 +408,7 @@ void QtPlatform::append_list_line(ControlId id, std::string_view line) {
 }
 
 void QtPlatform::set_control_takes_focus(ControlId id, bool takes_focus) {
-    Control* control = find_control(id);
-    if (control != nullptr && (control->kind == platform::ControlKind::button ||
-                               control->kind == platform::ControlKind::check_box ||
-                               control->kind == platform::ControlKind::list_box)) {
+    if (Control* control = find_control(id)) {
         set_widget_takes_focus(control->widget, takes_focus);
     }
 }

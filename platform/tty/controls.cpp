@@ -12,10 +12,8 @@ using platform::WindowId;
 using platform::ControlKind;
 
 bool takes_focus(const Control& control) {
-    const auto kind = control.desc.kind;
-    return control.desc.takes_focus &&
-           (kind == ControlKind::button || kind == ControlKind::check_box ||
-            kind == ControlKind::list_box);
+    // Which controls take the focus is the logic's to say.
+    return control.desc.takes_focus;
 }
 
 char press_key(const Control& control) {

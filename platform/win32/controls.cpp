@@ -252,10 +252,8 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
         end_with_failure("Could not create the control " + desc.name + ".");
     }
     controls_.push_back(Control{id, window, desc.kind, hwnd});
-    const bool focusable = desc.kind == ControlKind::button ||
-                           desc.kind == ControlKind::check_box ||
-                           desc.kind == ControlKind::list_box;
-    if (focusable && desc.tab_index >= 0) {
+    // Which controls take the focus is the logic's to say.
+    if (desc.tab_index >= 0) {
         target->add_tab_stop(desc.tab_index, hwnd, desc.takes_focus);
     }
     if (parent == target->hwnd()) {

@@ -12,6 +12,7 @@ using platform::ControlId;
 using platform::Event;
 using platform::IconId;
 using platform::WindowId;
+using platform::WindowState;
 
 namespace {
 
@@ -19,9 +20,19 @@ std::uint32_t handle_value(const void* handle) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
-}  // namespace
+// The window's own timer that gives it back the size the program last set, started again at
+// each other size the system gives it.
+constexpr UINT_PTR restore_size_timer = 1;
+constexpr UINT restore_size_delay_ms = 200;
+constexpr int max_size_restores = 3;
 
-using platform::WindowState;
+// Wine's loader exports this; Windows' does not.
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
 
 Units::Units() {
     HDC screen = GetDC(nullptr);
@@ -94,12 +105,13 @@ Window::Window(WindowEvents& events, platform::WindowId id, const platform::Wind
         if (desc.close_box || desc.minimize_box || desc.maximize_box) {
             style |= WS_SYSMENU;
         }
-        // A dialog without a system menu shows no caption buttons, so a minimize box there is
-        // not seen; under Wine it makes the window manager's minimize (openbox offers it on
-        // every window) arrive as SC_MINIMIZE, undone below. Without it Wine ignored the
-        // iconify, and the dialog and its disabled owner vanished with no icon to bring them
-        // back.
-        if (desc.minimize_box || (owner != nullptr && (style & WS_SYSMENU) == 0)) {
+        // Quirk: an X window manager iconifies any window (openbox offers it on every one),
+        // and Wine passes that on, as SC_MINIMIZE, only to an enabled window with a minimize
+        // box; otherwise it ignores it, and the dialog and its disabled owner vanished with no
+        // icon to bring them back. So under Wine a dialog has the style, and its minimize is
+        // undone below. On Windows it would show a minimize button where the program has none,
+        // and nothing minimizes a window without one.
+        if (desc.minimize_box || (owner != nullptr && under_wine())) {
             style |= WS_MINIMIZEBOX;
         }
         if (desc.maximize_box) {
@@ -169,6 +181,8 @@ void Window::apply_bounds() {
                        static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
     width = std::max<int>(width, needed_.cx + frame.right - frame.left);
     height = std::max<int>(height, needed_.cy + frame.bottom - frame.top);
+    applied_ = SIZE{width, height};
+    size_restores_ = 0;
     if (IsIconic(hwnd_) || IsZoomed(hwnd_)) {
         // An iconic or maximized window keeps its restored place in its placement record.
         WINDOWPLACEMENT placement{};
@@ -189,6 +203,20 @@ void Window::apply_bounds() {
         return;
     }
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::restore_size() {
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    // A few times at most after each size the program set, so that a window manager that
+    // insists on a size of its own is not fought without end.
+    if (IsIconic(hwnd_) || IsZoomed(hwnd_) || size_restores_ >= max_size_restores ||
+        (now.right - now.left == applied_.cx && now.bottom - now.top == applied_.cy)) {
+        return;
+    }
+    ++size_restores_;
+    SetWindowPos(hwnd_, nullptr, 0, 0, applied_.cx, applied_.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Window::set_visible(bool visible) {
@@ -355,6 +383,28 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         }
+        case WM_WINDOWPOSCHANGED: {
+            // Quirk: these windows cannot be resized by the user, so only the program sizes
+            // them, yet under Wine a window manager that lags behind a quick run of sizes (the
+            // panel's slide) answers the earlier ones after the last, and Wine applies them:
+            // the window was left at one of the slide's steps. Once such answers have stopped
+            // for a moment the program's size is asked for again. (Not at once: the window
+            // manager would still answer its older requests over it, and a size set while
+            // Wine applies the window manager's is not passed on to it.)
+            const auto* place = reinterpret_cast<const WINDOWPOS*>(lparam);
+            if ((place->flags & SWP_NOSIZE) == 0 && applied_.cx > 0 &&
+                (place->cx != applied_.cx || place->cy != applied_.cy)) {
+                SetTimer(hwnd_, restore_size_timer, restore_size_delay_ms, nullptr);
+            }
+            break;
+        }
+        case WM_TIMER:
+            if (wparam == restore_size_timer) {
+                KillTimer(hwnd_, restore_size_timer);
+                restore_size();
+                return 0;
+            }
+            break;
         case WM_SYSCOMMAND:
             // A window the program gave no minimize box is never left minimized. It is minimized
             // and at once restored rather than refused: Wine maps an iconified window again only

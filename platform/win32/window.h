@@ -98,6 +98,7 @@ class Window {
   private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void apply_bounds();
+    void restore_size();
     void focus_first();
     bool owns_focus_target(HWND control) const;
 
@@ -108,6 +109,10 @@ class Window {
     platform::Rect bounds_;
     // The client area the top-level controls need: their largest right and bottom edges.
     SIZE needed_{0, 0};
+    // The outer size last given to the native window, and how often since then a size the
+    // window manager applied over it has been put back.
+    SIZE applied_{0, 0};
+    int size_restores_ = 0;
     bool close_box_ = true;
     bool minimize_box_ = false;  // the program's; a dialog may have the native style without it
     UINT taskbar_created_ = 0;

@@ -262,28 +262,63 @@ def wm_state(desktop, window):
     return match.group(1) if match else ""
 
 
+# Each dialog as a person opens it, for the window manager's minimize: what it is, whether the
+# program starts in the tray (the dialog then opened from the tray menu, with the main window
+# hidden), the keys that open it, its title, and the keys that press its Okay or Cancel.
+DIALOG_MINIMIZE_CASES = [
+    ("About from the main window", False, ["F2", "Tab", "Tab", "Tab", "Return"],
+     "About Tarnlow", ["Tab", "Return"]),
+    ("Setup from the main window", False, ["F2", "Tab", "Return"], "Setup",
+     ["Tab", "Tab", "Return"]),
+    ("About from the tray menu", True, ["a"], "About Tarnlow", ["Tab", "Return"]),
+]
+
+
 def dialog_minimize(desktop, exe, meminfo, directory):
-    """The window manager's minimize on About (openbox offers it on every window, as it does
-    xdotool's request) never hides the program: About is back at once, with the keyboard, and
-    the main window with it; then Okay still closes it."""
-    write_settings(directory, [" 99999 ", " 0 ", " 0 ", " 1 ", " 0 "])
-    program = Program(desktop, exe, directory)
-    main = program.main_window(START_TIMEOUT)
-    desktop.wait_keyboard(main, "the main window at start")
-    desktop.keys("F2", "Tab", "Tab", "Tab", "Return")  # the panel out, then "?"
-    about = desktop.window(r"^About Tarnlow$")
-    desktop.wait_keyboard(about, "About")
-    desktop.run(["xdotool", "windowminimize", str(about)])
-    time.sleep(1)  # time for the window manager to iconify it, had nothing undone that
-    poll("About and the main window to be on the screen after the minimize",
-         lambda: wm_state(desktop, about) == wm_state(desktop, main) == "Normal"
-         and desktop.windows(r"^About Tarnlow$") and desktop.windows(r"^ [0-9.]+ Mb$"))
-    desktop.wait_keyboard(about, "About after the minimize")
-    desktop.keys("Tab", "Return")  # Okay
-    poll("About to close", lambda: not desktop.windows(r"^About Tarnlow$"))
-    desktop.wait_keyboard(main, "the main window after About")
-    desktop.run(["wmctrl", "-i", "-c", hex(main)])
-    program.wait_exit()
+    """The window manager's minimize on a dialog (openbox offers it on every window, as it does
+    xdotool's request) never hides the program: the dialog is back at once, with the keyboard,
+    and the main window with it, or the tray icon where the program was in the tray; then the
+    dialog's buttons still work."""
+    main_title = r"^ [0-9.]+ Mb$"
+    for what, in_tray, opener, title, closer in DIALOG_MINIMIZE_CASES:
+        pattern = rf"^{re.escape(title)}$"
+        write_settings(directory, [" 99999 ", " 0 ", " 1 " if in_tray else " 0 ", " 1 ", " 0 "])
+        program = Program(desktop, exe, directory)
+        if in_tray:
+            _, x, y = poll("the icon in the tray at start", desktop.tray_icons, START_TIMEOUT)[0]
+            desktop.click(x, y, 3)
+            poll("the tray menu to open", lambda: menu_open(desktop, meminfo))
+            main = None
+        else:
+            main = program.main_window(START_TIMEOUT)
+            desktop.wait_keyboard(main, "the main window at start")
+        desktop.keys(*opener)
+        dialog = desktop.window(pattern)
+        desktop.wait_keyboard(dialog, what)
+        desktop.run(["xdotool", "windowminimize", str(dialog)])
+        time.sleep(1)  # time for the window manager to iconify it, had nothing undone that
+        if in_tray:
+            poll(f"{what} to be on the screen after the minimize, the program still in the tray",
+                 lambda: wm_state(desktop, dialog) == "Normal" and desktop.windows(pattern)
+                 and desktop.tray_icons() and not desktop.windows(main_title))
+        else:
+            poll(f"{what} and the main window to be on the screen after the minimize",
+                 lambda: wm_state(desktop, dialog) == wm_state(desktop, main) == "Normal"
+                 and desktop.windows(pattern) and desktop.windows(main_title))
+        desktop.wait_keyboard(dialog, f"{what} after the minimize")
+        desktop.keys(*closer)
+        poll(f"{what} to close with its button", lambda: not desktop.windows(pattern))
+        if in_tray:
+            _, x, y = poll("the icon in the tray", desktop.tray_icons)[0]
+            time.sleep(0.6)  # two clicks within the double-click time are a double click
+            desktop.click(x, y, 3)
+            poll("the tray menu to open", lambda: menu_open(desktop, meminfo))
+            desktop.keys("Up", "Return")  # Close
+        else:
+            desktop.wait_keyboard(main, f"the main window after {what}")
+            desktop.run(["wmctrl", "-i", "-c", hex(main)])
+        program.wait_exit()
+        print(f"ok   {what}: back after the window manager's minimize, and closed by its button")
 
 
 def pixels(twips):

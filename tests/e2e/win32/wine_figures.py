@@ -115,6 +115,7 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     desktop.focus(main)
     poll("the records", lambda: read_line(desktop, meminfo, "Record Min:")[0] == records)
     collapsed = size(native_rect(desktop, meminfo, MAIN)[0])
+    collapsed_client = desktop.geometry(main)[2:]
     desktop.keys("Tab", "space", "Tab", "Return", "Tab", "Tab", "space", "Return")
     time.sleep(1)
     if desktop.windows(r"^(Setup|About Tarnlow)$") or \
@@ -126,12 +127,16 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     poll("F2 to slide the panel out",
          lambda: size(native_rect(desktop, meminfo, MAIN)[0])[1] > collapsed[1])
     desktop.keys("F2")
-    # The slide back ends at the collapsed size. Under Wine with openbox the window is sometimes
-    # left a few pixels taller (a late resize notice applied over the last size, it seems; not
-    # yet mended): that is not the keyboard path this test is about, so a small rest is allowed.
-    poll("F2 again to slide it back",
-         lambda: abs(size(native_rect(desktop, meminfo, MAIN)[0])[1] - collapsed[1]) <= 4 and
-         size(native_rect(desktop, meminfo, MAIN)[0])[0] == collapsed[0])
+
+    def collapsed_again():
+        return (size(native_rect(desktop, meminfo, MAIN)[0]) == collapsed
+                and desktop.geometry(main)[2:] == collapsed_client)
+
+    # The slide back ends at the collapsed size exactly, as the system has it and on the
+    # screen, and stays there once the window manager's late answers to the slide are in.
+    poll("F2 again to slide it back", collapsed_again)
+    time.sleep(1)
+    poll("the panel to stay collapsed after the slide", collapsed_again)
     desktop.keys("F2")
     poll("and out again",
          lambda: size(native_rect(desktop, meminfo, MAIN)[0])[1] > collapsed[1])
