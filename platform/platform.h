@@ -269,7 +269,7 @@ class Platform {
     virtual void set_control_takes_focus(ControlId control, bool takes_focus) = 0;
     // Whether the control is covered from now on (see ControlDesc::covered). A covered control
     // is drawn under what covers it either way, so a platform that tells no screen reader what
-    // is shown (the terminal, and Windows for now) may ignore it.
+    // is shown (the terminal) may ignore it.
     virtual void set_control_covered(ControlId control, bool covered) {
         (void)control;
         (void)covered;

@@ -151,7 +151,8 @@ DialogFont::~DialogFont() {
 HWND create_control(HWND parent, platform::ControlId id, const platform::ControlDesc& desc,
                     const Units& units, const ControlLook& look, WindowEvents& events) {
     // Siblings clip each other so that the z-order decides which one shows where they overlap.
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    // A covered control is not shown at all, so screen readers do not find it either.
+    DWORD style = WS_CHILD | (desc.covered ? 0 : WS_VISIBLE) | WS_CLIPSIBLINGS;
     DWORD ex_style = 0;
     const char* class_name = "STATIC";
     const char* text = desc.caption.c_str();
@@ -299,6 +300,12 @@ void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus)
         if (Window* window = find_window(target->window)) {
             window->set_takes_focus(target->hwnd, takes_focus);
         }
+    }
+}
+
+void Win32Platform::set_control_covered(ControlId control, bool covered) {
+    if (Control* target = find_control(control)) {
+        ShowWindow(target->hwnd, covered ? SW_HIDE : SW_SHOWNA);
     }
 }
 

@@ -7,6 +7,7 @@
 //   [x] the real shell: the program's 88-byte record passed to Shell_NotifyIconA as it is, the
 //       callback raised where it reaches the record's window, the icon put back on
 //       "TaskbarCreated"
+//   [x] covered controls hidden, so screen readers find only what shows
 //   [x] one SetTimer for the shared timer grid
 //   [x] the page-file figures of GlobalMemoryStatusEx (GlobalMemoryStatus on old systems)
 //   [x] the settings file replaced write-through, held by a named mutex
@@ -63,6 +64,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void set_check_value(platform::ControlId control, int value) override;
     void append_list_line(platform::ControlId control, std::string_view line) override;
     void set_control_takes_focus(platform::ControlId control, bool takes_focus) override;
+    void set_control_covered(platform::ControlId control, bool covered) override;
     double text_width(platform::ControlKind kind, std::string_view text) override;
 
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override;

@@ -45,6 +45,15 @@ def figure_text(mb):
     return " " + (text[1:] if text.startswith("0.") else text)
 
 
+def shown_buttons(desktop, meminfo, window_class):
+    """The texts of the window's shown buttons and check boxes, sorted: what a screen reader
+    finds there."""
+    result = desktop.run(["wine", meminfo, "buttons", window_class])
+    if result.returncode != 0:
+        raise Failure(f"meminfo buttons {window_class} failed: {result.stderr}")
+    return sorted(line.replace("&", "") for line in result.stdout.splitlines() if line)
+
+
 def read_line(desktop, meminfo, prefix):
     """A status line as its control holds it: (text, text width, control width) in pixels."""
     result = desktop.run(["wine", meminfo, "line", MAIN, prefix])
@@ -123,9 +132,15 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
         raise Failure("a key pressed a button hidden under the collapsed panel")
     say("with the panel collapsed, Tab, Space and Enter press nothing")
 
+    # Only what shows is there for a screen reader: with the panel in, no button at all.
+    if shown_buttons(desktop, meminfo, MAIN):
+        raise Failure("buttons under the collapsed panel are shown: "
+                      f"{shown_buttons(desktop, meminfo, MAIN)}")
     desktop.keys("F2")
     poll("F2 to slide the panel out",
          lambda: size(native_rect(desktop, meminfo, MAIN)[0])[1] > collapsed[1])
+    poll("the panel's buttons shown once it is out",
+         lambda: shown_buttons(desktop, meminfo, MAIN) == ["?", "Reset", "Setup"])
     desktop.keys("F2")
 
     def collapsed_again():
@@ -135,6 +150,7 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     # The slide back ends at the collapsed size exactly, as the system has it and on the
     # screen, and stays there once the window manager's late answers to the slide are in.
     poll("F2 again to slide it back", collapsed_again)
+    poll("no button shown once the panel is back", lambda: not shown_buttons(desktop, meminfo, MAIN))
     time.sleep(1)
     poll("the panel to stay collapsed after the slide", collapsed_again)
     desktop.keys("F2")
@@ -145,6 +161,10 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     desktop.keys("Tab", "Return")
     setup = desktop.window(r"^Setup$")
     desktop.wait_keyboard(setup, "Setup opened from the main window")
+    if shown_buttons(desktop, meminfo, "TarnlowForm2") != ["Cancel", "Marquee Mode",
+                                                          "Minimize to System Tray", "Ok"]:
+        raise Failure("Setup's shown buttons: "
+                      f"{shown_buttons(desktop, meminfo, 'TarnlowForm2')}")
     say("Tab, Enter presses Setup, which opens with the keyboard and an active title")
     click_centre(desktop, native_rect(desktop, meminfo, MAIN, "Reset"))
     time.sleep(1)

@@ -8,6 +8,8 @@
 //                             C on the screen: "<left> <top> <right> <bottom>" each, one line
 //   meminfo rect C TEXT       prints the rectangle on the screen of the control with the text
 //                             TEXT anywhere inside that window
+//   meminfo buttons C         prints the texts of the shown buttons and check boxes inside the
+//                             window of class C, one a line: what a screen reader finds
 //   meminfo line C PREFIX     for the control whose text starts with PREFIX inside that window:
 //                             "<text width> <client width>|<text>", the text's width in the
 //                             program's dialog font and the width it is shown in, in pixels
@@ -147,6 +149,29 @@ int print_rect(const char* window_class, const char* control_text) {
     return 0;
 }
 
+// The texts of the window's buttons and check boxes that are shown, as a screen reader finds
+// them: one per line.
+BOOL CALLBACK print_shown_button(HWND child, LPARAM) {
+    char class_name[64];
+    GetClassNameA(child, class_name, sizeof class_name);
+    if (lstrcmpiA(class_name, "Button") == 0 && IsWindowVisible(child) != 0) {
+        char text[256];
+        GetWindowTextA(child, text, sizeof text);
+        std::printf("%s\n", text);
+    }
+    return TRUE;
+}
+
+int print_shown_buttons(const char* window_class) {
+    HWND window = FindWindowA(window_class, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no window of class %s\n", window_class);
+        return 1;
+    }
+    EnumChildWindows(window, &print_shown_button, 0);
+    return 0;
+}
+
 int print_menu() {
     // A pop-up menu's window is of the system's menu class, whichever program opened it; a
     // hidden one may be kept for the next menu.
@@ -180,11 +205,14 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "line") == 0) {
         return print_line(argv[2], argv[3]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "buttons") == 0) {
+        return print_shown_buttons(argv[2]);
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "rect") == 0) {
         return print_rect(argv[2], argc == 4 ? argv[3] : nullptr);
     }
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
-                 " line WINDOW-CLASS PREFIX | menu]\n");
+                 " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu]\n");
     return 2;
 }
