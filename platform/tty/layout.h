@@ -11,7 +11,7 @@ namespace tarnlow::tty {
 // window at its fixed place fits an 80-column terminal.
 inline constexpr double twips_per_column = 70;
 inline constexpr double twips_per_row = 240;
-// The twips per pixel the platform reports; the shell callback's code travels in these units.
+// The twips per pixel the platform reports for its screen (the main window measures in pixels).
 inline constexpr double twips_per_pixel = 15;
 // What a desktop's caption bar and frame take of a window's outer height. The windows are laid
 // out for it, so the client area in rows is worked out from the height that is left.
