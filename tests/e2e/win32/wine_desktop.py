@@ -4,8 +4,11 @@ person would."""
 
 import os
 import re
+import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -165,3 +168,30 @@ class Desktop:
         for name in names:
             self.run(["xdotool", "key", name])
             time.sleep(0.15)
+
+
+def run_case(test, case):
+    """Runs one test case in a desktop of its own and gives the script's exit code. `case` is
+    called with the open desktop, an empty directory to run the program in and the work
+    directory; a failure is reported with a screenshot, and the desktop always goes."""
+    work = tempfile.mkdtemp(prefix="tarnlow-wine-")
+    desktop = Desktop(work)
+    # A test stopped from outside still takes its X server and Wine down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        desktop.open()
+        directory = os.path.join(work, "run")
+        os.mkdir(directory)
+        case(desktop, directory, work)
+        print(f"{test}: passed")
+        return 0
+    except (Failure, subprocess.SubprocessError) as error:
+        print(f"{test}: FAILED: {error}", file=sys.stderr)
+        if "DISPLAY" in desktop.env:  # the X server is up
+            shot = os.path.abspath(f"{test}-failure.png")
+            desktop.screenshot(shot)
+            print(f"screen at the failure: {shot}", file=sys.stderr)
+        return 1
+    finally:
+        desktop.close()
+        shutil.rmtree(work, ignore_errors=True)

@@ -12,15 +12,12 @@ directory, and takes everything down again at the end.
 import math
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import STEP_TIMEOUT, TWIPS_PER_PIXEL, Desktop, Failure, poll  # noqa: E402
+from wine_desktop import STEP_TIMEOUT, TWIPS_PER_PIXEL, Failure, poll, run_case  # noqa: E402
 
 START_TIMEOUT = 40
 TRAY_HOST_CLASS = "TarnlowfrmTrayIcon"
@@ -388,27 +385,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     test, exe, meminfo = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    work = tempfile.mkdtemp(prefix="tarnlow-wine-")
-    desktop = Desktop(work)
-    # A test stopped from outside still takes its X server and Wine down.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        desktop.open()
-        directory = os.path.join(work, "run")
-        os.mkdir(directory)
-        TESTS[test](desktop, exe, meminfo, directory)
-        print(f"{test}: passed")
-        return 0
-    except (Failure, subprocess.SubprocessError) as error:
-        print(f"{test}: FAILED: {error}", file=sys.stderr)
-        if "DISPLAY" in desktop.env:  # the X server is up
-            shot = os.path.abspath(f"{test}-failure.png")
-            desktop.screenshot(shot)
-            print(f"screen at the failure: {shot}", file=sys.stderr)
-        return 1
-    finally:
-        desktop.close()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_case(test, lambda desktop, directory, _work:
+                    TESTS[test](desktop, exe, meminfo, directory))
 
 
 if __name__ == "__main__":

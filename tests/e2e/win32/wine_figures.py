@@ -18,16 +18,12 @@ TEST is one of:
 
 import os
 import re
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from wine_desktop import Desktop, Failure, poll  # noqa: E402
+from wine_desktop import Failure, poll, run_case  # noqa: E402
 from wine_e2e import (START_TIMEOUT, Program, click_centre, native_rect, size,  # noqa: E402
                       write_settings)
 from xtest import SwapFigures  # noqa: E402
@@ -203,29 +199,14 @@ def main():
         return 2
     test = sys.argv[1]
     exe, meminfo, shim = (os.path.abspath(path) for path in sys.argv[2:])
-    work = tempfile.mkdtemp(prefix="tarnlow-wine-")
-    desktop = Desktop(work)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        desktop.open()
-        directory = os.path.join(work, "run")
-        os.mkdir(directory)
+
+    def case(desktop, directory, work):
         figures = SwapFigures(shim, work)
         # From here on every Wine process, meminfo.exe too, sees the chosen figures.
         desktop.env.update(figures.env)
         TESTS[test](desktop, exe, meminfo, directory, figures)
-        print(f"{test}: passed")
-        return 0
-    except (Failure, subprocess.SubprocessError) as error:
-        print(f"{test}: FAILED: {error}", file=sys.stderr)
-        if "DISPLAY" in desktop.env:
-            shot = os.path.abspath(f"{test}-failure.png")
-            desktop.screenshot(shot)
-            print(f"screen at the failure: {shot}", file=sys.stderr)
-        return 1
-    finally:
-        desktop.close()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return run_case(test, case)
 
 
 if __name__ == "__main__":
