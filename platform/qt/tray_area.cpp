@@ -1,4 +1,5 @@
 #include "platform/qt/tray_area.h"
+#include "platform/qt/xlib_requests.h"
 
 #include <xcb/xcb.h>
 #include <QCoreApplication>
@@ -77,14 +78,19 @@ void NotificationArea::watch_xembed() {
         return;
     }
     auto* connection = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen == nullptr) {
+    // The tray of the screen the program runs on (DISPLAY=:0.1 is screen 1), the one Qt docks
+    // its icons in; each screen of a display has a tray of its own.
+    const int number = x11_default_screen();
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0 || screens.data == nullptr) {
         return;
     }
     xcb_ = connection;
-    root_ = screen->root;
-    // The tray of the first screen, the one Qt docks its icons in.
-    selection_ = intern(connection, "_NET_SYSTEM_TRAY_S0");
+    root_ = screens.data->root;
+    selection_ = intern(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(number));
     manager_ = intern(connection, "MANAGER");
     // A new tray announces itself to the root window with a MANAGER message, sent to the
     // clients that listen for structure changes there. Qt listens already; asking for it

@@ -306,7 +306,7 @@ void Window::set_state(platform::WindowState state) {
 
 void Window::show() {
     // The window manager may have changed Qt's idea of the state while the window was hidden
-    // (see changeEvent): it is shown in the state the program last chose.
+    // (see changeEvent): it is shown in the state the program or the user last chose.
     const bool minimized = (widget_->windowState() & Qt::WindowMinimized) != 0;
     if (minimized != (state_ == platform::WindowState::minimized)) {
         set_state(state_);
@@ -358,8 +358,12 @@ WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
     set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
     widget.on_close_box = [this, id] { deliver(Event::close_box(id)); };
     widget.on_user_state = [this, id](bool minimized) {
-        deliver(Event::state_changed(
-            id, minimized ? platform::WindowState::minimized : platform::WindowState::normal));
+        const auto state =
+            minimized ? platform::WindowState::minimized : platform::WindowState::normal;
+        if (Window* found = find_window(id)) {
+            found->note_user_state(state);
+        }
+        deliver(Event::state_changed(id, state));
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
     widget.on_function_key = [this, id](int number) { deliver(Event::function_key(id, number)); };

@@ -85,7 +85,11 @@ class Window {
     std::optional<QMargins> refit_to_frame();
 
     void set_state(platform::WindowState state);
-    // Shows the window in the state the program last set.
+    // The user minimized or restored the window: it is shown again in that state, as the
+    // program holds it now (a window minimized into the tray comes back minimized when the
+    // tray goes away).
+    void note_user_state(platform::WindowState state) { state_ = state; }
+    // Shows the window in the state the program last set or the user last chose.
     void show();
 
     // Qt's tab chain follows the tab indexes.

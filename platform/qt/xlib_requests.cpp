@@ -19,4 +19,11 @@ void XlibRequests::title_changed() {
     }
 }
 
+int x11_default_screen() {
+    const auto* x11 = qGuiApp != nullptr
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    return x11 != nullptr && x11->display() != nullptr ? DefaultScreen(x11->display()) : 0;
+}
+
 }  // namespace tarnlow::qt

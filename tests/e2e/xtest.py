@@ -36,11 +36,12 @@ def need(*tools):
 
 def start_xvfb(*options, timeout=15):
     """An Xvfb of 1024 x 768 on a free display, reachable only locally: the process and its
-    display name (":N")."""
+    display name (":N"). A "-screen 0 ..." among `options` replaces that size."""
     read_fd, write_fd = os.pipe()
+    first = [] if "-screen" in options and options[options.index("-screen") + 1] == "0" else \
+        ["-screen", "0", "1024x768x24"]
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-         "-noreset", *options],
+        ["Xvfb", "-displayfd", str(write_fd), *first, "-nolisten", "tcp", "-noreset", *options],
         pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""

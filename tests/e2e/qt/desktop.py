@@ -58,17 +58,25 @@ class Desktop:
     """Xvfb on a free display with openbox and trayer; everything ends with the object.
 
     With `session_bus`, the session bus the test runs in (under dbus-run-session) is kept for
-    the programs started here; without it they get none, and Qt's tray speaks XEmbed."""
+    the programs started here; without it they get none, and Qt's tray speaks XEmbed. With
+    `second_screen`, the X server has two screens and the desktop (window manager, tray, the
+    programs and the tools) is on the second, ":N.1"; `xvfb` options replace the first
+    screen's."""
 
-    def __init__(self, with_tray=True, session_bus=False):
+    def __init__(self, with_tray=True, session_bus=False, second_screen=False, xvfb=()):
         self.processes = []
         self.panel = None
         self.trayer = None
         self.home = tempfile.mkdtemp(prefix="tarnlow-desktop-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
-        xvfb, self.display = start_xvfb("-dpi", "96")
-        self.processes.append(xvfb)
+        options = ["-dpi", "96", *xvfb]
+        if second_screen:
+            options += ["-screen", "1", "1024x768x24"]
+        server, self.display = start_xvfb(*options)
+        if second_screen:
+            self.display += ".1"
+        self.processes.append(server)
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,

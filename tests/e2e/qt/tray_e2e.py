@@ -7,7 +7,11 @@ StatusNotifierItem), and with none.
                                                               N starts in the tray
     tray_e2e.py dbus PROGRAM [--starts N] [--shim LIB] [--screenshot PATH]
                                                               the same under xfce4-panel
-    tray_e2e.py xembed-gone PROGRAM [--shim LIB]             trayer ends while in the tray
+    tray_e2e.py xembed-gone PROGRAM [--shim LIB]             trayer ends while in the tray,
+                                                              after a start there and after the
+                                                              user minimized the window there
+    tray_e2e.py xembed-screen1 PROGRAM [--shim LIB]          the same on an X server's second
+                                                              screen
     tray_e2e.py dbus-gone PROGRAM [--shim LIB]               xfce4-panel ends while in the tray
     tray_e2e.py dbus-no-tray PROGRAM [--shim LIB]            a session bus and no tray at all
 
@@ -186,6 +190,46 @@ def xembed_gone(program, shim):
         wait_exit(process, "SIGTERM ends it")
         check(run.state_saved() == "1", "state 1 saved")
 
+        # Into the tray by the user's minimize, from a start shown.
+        run.write(SHOWN_TRAY_ON)
+        process = run.start(desk)
+        window = main_window(desk, run)
+        wait_for("started shown", lambda: viewable(desk, window))
+        desk.x("xdotool", "windowminimize", str(window))
+        wait_for("the user minimizes it into the tray", lambda: desk.tray_icon(CLASS))
+        wait_for("and it leaves the screen", lambda: not viewable(desk, window))
+        desk.stop_trayer()
+        wait_for("trayer ended: the window the user minimized comes back minimized too",
+                 lambda: on_taskbar(desk, window) and
+                 "Iconic" in desk.property(window, "WM_STATE"))
+        stays("and stays minimized", lambda: "Iconic" in desk.property(window, "WM_STATE") and
+              not viewable(desk, window))
+        process.send_signal(signal.SIGTERM)
+        wait_exit(process, "SIGTERM ends it")
+        check(run.state_saved() == "1", "state 1 saved")
+
+
+def xembed_second_screen(program, shim):
+    """The desktop on the second screen of its X server (DISPLAY=:N.1), trayer there: the
+    program docks in that screen's tray and sees it go."""
+    with Desktop(second_screen=True) as desk, \
+            tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
+        run = Run(program, shim, directory)
+        run.write(IN_TRAY)
+        process = run.start(desk)
+        window = main_window(desk, run)
+        wait_for(f"on {desk.display}, the start is in that screen's tray",
+                 lambda: desk.tray_icon(CLASS))
+        stays("and stays there", lambda: not viewable(desk, window))
+        desk.stop_trayer()
+        wait_for("trayer ended: the window is back on the taskbar, minimized",
+                 lambda: on_taskbar(desk, window) and
+                 "Iconic" in desk.property(window, "WM_STATE"))
+        desk.x("wmctrl", "-i", "-a", hex(window))
+        wait_for("activated from the taskbar, the window shows", lambda: viewable(desk, window))
+        process.send_signal(signal.SIGTERM)
+        wait_exit(process, "SIGTERM ends it")
+
 
 # -- The D-Bus tray (xfce4-panel) --------------------------------------------------------------
 
@@ -306,8 +350,8 @@ def dbus_no_tray(program, shim):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("test", choices=["xembed", "dbus", "xembed-gone", "dbus-gone",
-                                         "dbus-no-tray"])
+    parser.add_argument("test", choices=["xembed", "dbus", "xembed-gone", "xembed-screen1",
+                                         "dbus-gone", "dbus-no-tray"])
     parser.add_argument("program")
     parser.add_argument("--starts", type=int, default=20)
     parser.add_argument("--shim")
@@ -327,6 +371,8 @@ def main():
             dbus_round_trip(program, args.shim, args.starts, args.screenshot)
         elif args.test == "xembed-gone":
             xembed_gone(program, args.shim)
+        elif args.test == "xembed-screen1":
+            xembed_second_screen(program, args.shim)
         elif args.test == "dbus-gone":
             dbus_gone(program, args.shim)
         else:
