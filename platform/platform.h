@@ -95,11 +95,25 @@ struct ControlDesc {
 // ---------------------------------------------------------------------------------------------
 // Other records crossing the interface
 
+// The primary monitor. The program's window positions count from its top-left corner (as on
+// Windows, where that corner is the origin): `left_twips` and `top_twips` say where it lies in
+// the window system's own coordinates.
 struct ScreenMetrics {
     double width_twips = 0;
     double height_twips = 0;
     double twips_per_pixel_x = 15;
     double twips_per_pixel_y = 15;
+    double left_twips = 0;
+    double top_twips = 0;
+};
+
+// How thick the frame the system draws around a window's client area is (its caption and
+// borders), in twips.
+struct FrameInsets {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
 };
 
 // The page-file figures of the memory status, in bytes. On Linux: total and free swap.
@@ -170,6 +184,8 @@ struct Event {
         notification_area,
         // window, value: the user chose item `value` of the tray menu set for `window`
         tray_menu_chosen,
+        // window: the frame around the window (window_frame) became known or changed
+        frame_changed,
     };
     Kind kind;
     WindowId window;
@@ -208,6 +224,9 @@ struct Event {
     static Event tray_menu_chosen(WindowId owner, int item) {
         return {Kind::tray_menu_chosen, owner, ControlId::none, TimerId::none, item};
     }
+    static Event frame_changed(WindowId window) {
+        return {Kind::frame_changed, window, ControlId::none, TimerId::none, 0};
+    }
 
     MouseCode mouse_code() const { return static_cast<MouseCode>(value); }
     WindowState window_state() const { return static_cast<WindowState>(value); }
@@ -242,7 +261,17 @@ class Platform {
     virtual WindowId create_window(const WindowDesc& desc) = 0;
     virtual void destroy_window(WindowId window) = 0;
     virtual void set_window_caption(WindowId window, std::string_view caption) = 0;
+    // Outer bounds, in the window system's coordinates (the form runtime adds the primary
+    // monitor's corner): the client area is what the window's frame leaves inside them.
     virtual void set_window_bounds(WindowId window, const Rect& bounds) = 0;
+    // The frame the system draws around the window. Where it is not known yet (an X11 window
+    // manager frames a window once it is mapped) a guess, and a frame_changed event follows
+    // when it becomes known or changes. A platform that draws no frame of its own (the
+    // terminal, the simulation) has none to report.
+    virtual FrameInsets window_frame(WindowId window) {
+        (void)window;
+        return {};
+    }
     virtual void set_window_visible(WindowId window, bool visible) = 0;
     // Applies a state chosen by the program; it raises no state_changed event.
     virtual void set_window_state(WindowId window, WindowState state) = 0;

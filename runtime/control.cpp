@@ -71,6 +71,9 @@ void Control::set_top(double top) {
     if (id_ != ControlId::none) {
         form_.platform().set_control_bounds(id_, twips_bounds());
         form_.update_cover(true);
+        if (container_ == nullptr) {
+            form_.place();  // the window holds it
+        }
     }
 }
 

@@ -35,11 +35,14 @@ void Form::load() {
     visible_ = false;
     displayed_ = false;
     icon_ = laid_out.icon;
+    laid_out.bounds = placement();
+    placed_ = laid_out.bounds;
     window_ = platform().create_window(laid_out);
     runtime_.register_window(window_, this);
     for (Control* control : controls_) {
         control->create();
     }
+    place();  // in the frame the platform now expects for the window
     for (Timer* timer : timers_) {
         timer->create();
     }
@@ -99,9 +102,7 @@ void Form::move(double left, double top) {
     }
     bounds_.left = left;
     bounds_.top = top;
-    if (loaded()) {
-        platform().set_window_bounds(window_, bounds_);
-    }
+    place();
 }
 
 void Form::set_height(double height) {
@@ -109,9 +110,7 @@ void Form::set_height(double height) {
         return;
     }
     bounds_.height = height;
-    if (loaded()) {
-        platform().set_window_bounds(window_, bounds_);
-    }
+    place();
     Form_Resize();
 }
 

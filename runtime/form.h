@@ -192,6 +192,7 @@ class Form {
   private:
     friend class Control;
     friend class Timer;
+    friend class FormRuntime;
 
     // Which controls the user can see, and the one rule of the keyboard focus that follows: a
     // tab stop takes it while the user can see it. Run at load and whenever a control moves;
@@ -200,6 +201,12 @@ class Form {
     bool can_see(const Control& control) const;
     // Widens the window's design where a text would not fit, and places the controls.
     void lay_out_for_text(platform::WindowDesc& desc);
+    // Where the window goes, frame included, in the window system's coordinates: its bounds
+    // from the primary monitor's corner, grown to hold its controls inside the frame.
+    platform::Rect placement() const;
+    // Sends the placement down if it changed: after a move or resize, when a control of the
+    // client area moved, when the frame became known.
+    void place();
 
     FormRuntime& runtime_;
     std::string name_;
@@ -209,6 +216,7 @@ class Form {
     platform::WindowId window_ = platform::WindowId::none;
     std::string caption_;
     platform::Rect bounds_;
+    platform::Rect placed_;  // the placement last sent down
     platform::WindowState state_ = platform::WindowState::normal;
     bool visible_ = false;
     bool displayed_ = false;

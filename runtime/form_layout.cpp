@@ -1,5 +1,5 @@
-// Where a form's controls lie and which of them take the keyboard focus: the window widened
-// for its texts, and the focus rule.
+// Where a form's window and controls lie and which of them take the keyboard focus: the
+// window widened for its texts and grown to hold its controls, and the focus rule.
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -145,6 +145,41 @@ void Form::lay_out_for_text(platform::WindowDesc& desc) {
         const platform::Rect& d = control->desc_.bounds;
         control->bounds_ = {d.left * stretch_ / scale, d.top / scale, d.width * stretch_ / scale,
                             d.height / scale};
+    }
+}
+
+platform::Rect Form::placement() const {
+    // The program's sizes are outer sizes, designed for a caption and borders thinner than
+    // most systems draw, so a client area cut from them can be too small for the controls
+    // laid out in it. The window is as designed unless then the client area would not hold
+    // the controls of the client area (their largest right and bottom edges, hidden and
+    // covered ones included; a frame holds what lies in it): then it is just that much wider
+    // or taller, keeping its left and top. It is never smaller than designed.
+    double right = 0;
+    double bottom = 0;
+    for (const Control* control : controls_) {
+        if (control->container_ == nullptr) {
+            const platform::Rect b = control->twips_bounds();
+            right = std::max(right, b.left + b.width);
+            bottom = std::max(bottom, b.top + b.height);
+        }
+    }
+    const platform::FrameInsets frame = platform().window_frame(window_);
+    const platform::ScreenMetrics screen = platform().screen();
+    return {bounds_.left + screen.left_twips, bounds_.top + screen.top_twips,
+            std::max(bounds_.width, right + frame.left + frame.right),
+            std::max(bounds_.height, bottom + frame.top + frame.bottom)};
+}
+
+void Form::place() {
+    if (!loaded()) {
+        return;
+    }
+    const platform::Rect now = placement();
+    if (now.left != placed_.left || now.top != placed_.top || now.width != placed_.width ||
+        now.height != placed_.height) {
+        placed_ = now;
+        platform().set_window_bounds(window_, placed_);
     }
 }
 

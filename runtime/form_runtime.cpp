@@ -38,6 +38,7 @@ void FormRuntime::on_event(const Event& event) {
         case Event::Kind::shell_callback:
         case Event::Kind::tray_menu_chosen:
         case Event::Kind::function_key:
+        case Event::Kind::frame_changed:
             break;
     }
     Form* const found = windows_.find(event.window);
@@ -53,6 +54,8 @@ void FormRuntime::on_event(const Event& event) {
         on_tray_menu_chosen(form, event.value);
     } else if (event.kind == Event::Kind::function_key) {
         form.on_function_key(event.value);
+    } else if (event.kind == Event::Kind::frame_changed) {
+        form.place();
     } else {
         form.on_shell_callback(event.mouse_code());
     }

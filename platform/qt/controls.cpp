@@ -361,9 +361,6 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     controls_.emplace(id, Control{window_id, desc.kind, widget, true});
     control_of_widget_[widget] = id;
     widget->installEventFilter(&paint_tracker_);
-    if (parent == &window->widget()) {
-        window->fit_to_controls();
-    }
     return id;
 }
 
@@ -384,10 +381,6 @@ void QtPlatform::set_control_bounds(ControlId id, const platform::Rect& bounds) 
     if (control->widget->geometry() != pixels) {
         control->widget->setGeometry(pixels);
         mark_dirty(*control);
-        Window* window = find_window(control->window);
-        if (window != nullptr && control->widget->parentWidget() == &window->widget()) {
-            window->fit_to_controls();
-        }
     }
 }
 

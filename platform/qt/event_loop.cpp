@@ -53,7 +53,7 @@ void QtPlatform::run_modal(WindowId id) {
         widget.hide();
         if (owner != nullptr && widget.parentWidget() != owner) {
             widget.setParent(owner, widget.windowFlags());
-            window->fit_to_controls();
+            window->reapply_bounds();  // setParent forgets the widget's place
         }
         widget.setWindowModality(Qt::WindowModal);
     }

@@ -57,6 +57,7 @@ class QtPlatform final : public platform::Platform {
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
     void set_window_bounds(platform::WindowId window, const platform::Rect& bounds) override;
+    platform::FrameInsets window_frame(platform::WindowId window) override;
     void set_window_visible(platform::WindowId window, bool visible) override;
     void set_window_state(platform::WindowId window, platform::WindowState state) override;
     void set_window_icon(platform::WindowId window, platform::IconId icon) override;

@@ -99,6 +99,37 @@ void clear_iconic_hint(QWidget& widget) {
                         hints.data());
 }
 
+std::optional<QMargins> native_frame_extents(QWidget& widget) {
+    // _NET_FRAME_EXTENTS, which the window manager sets on the framed window: left, right,
+    // top, bottom, in the screen's own pixels.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || widget.windowHandle() == nullptr) {
+        return std::nullopt;
+    }
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
+                              nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(widget.winId()), atom->atom,
+                             XCB_ATOM_CARDINAL, 0, 4),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+        return std::nullopt;
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto side = [](std::uint32_t value) { return static_cast<int>(std::min(value, 1000U)); };
+    return QMargins(side(values[0]), side(values[2]), side(values[1]), side(values[3]));
+}
+
 Qt::WindowFlags window_flags(const platform::WindowDesc& desc) {
     if (desc.border == platform::WindowBorder::none) {
         return Qt::Tool | Qt::FramelessWindowHint;
@@ -229,62 +260,79 @@ void Window::set_bounds(const platform::Rect& outer) {
     apply_bounds();
 }
 
-QSize Window::controls_extent() const {
-    QSize extent;
-    // The controls whose parent is the client area, hidden or covered ones included; a
-    // control inside a frame is held by its frame. Menus and message boxes are windows of
-    // their own.
-    for (const QObject* child : widget_->children()) {
-        const auto* control = qobject_cast<const QWidget*>(child);
-        if (control == nullptr || control->isWindow()) {
-            continue;
-        }
-        const QRect rect = control->geometry();
-        extent = extent.expandedTo(QSize(rect.x() + rect.width(), rect.y() + rect.height()));
+QMargins Window::counted_frame() const {
+    // Quirk: the window manager draws its frame at the desktop's own size whatever Qt's scale
+    // (QT_SCALE_FACTOR, or Xft.dpi above 96), so in Qt's scaled pixels the frame is thinner
+    // than the program's sizes allow for, and the client area Qt scales would be taller than
+    // the designed one scaled: an empty band under the controls. The frame is counted in the
+    // screen's own pixels, as it is drawn, so the client area is the designed one scaled.
+    if (native_frame_) {
+        return *native_frame_;
     }
-    return extent;
+    const double ratio = widget_ != nullptr ? widget_->devicePixelRatioF() : 1.0;
+    const auto scaled = [ratio](int pixels) {
+        return static_cast<int>(std::lround(pixels * ratio));
+    };
+    return QMargins(scaled(frame_.left()), scaled(frame_.top()), scaled(frame_.right()),
+                    scaled(frame_.bottom()));
 }
 
 void Window::apply_bounds() {
     if (widget_ == nullptr) {
         return;
     }
-    // The program's windows were designed for a caption and borders thinner than most window
-    // managers draw, so a client area cut from the designed outer bounds can be too small for
-    // the controls laid out in it. The outer bounds are as designed unless then the client
-    // area would not hold the controls (their largest right and bottom edges): then the
-    // window is just that much wider or taller, keeping its left and top. It is never smaller
-    // than designed.
-    const QRect outer = units_.pixels(outer_);
-    const QSize client = QSize(outer.width() - frame_.left() - frame_.right(),
-                               outer.height() - frame_.top() - frame_.bottom())
-                             .expandedTo(controls_extent())
+    // The size is rounded as a whole, so a size of whole pixels stays whole wherever it lies.
+    const QMargins counted = counted_frame();
+    const QSize client = QSize(units_.x_pixels(outer_.width) - counted.left() - counted.right(),
+                               units_.y_pixels(outer_.height) - counted.top() - counted.bottom())
                              .expandedTo(QSize(1, 1));
     // Fixed size: the window manager offers neither resizing nor maximizing.
     if (widget_->minimumSize() != client || widget_->maximumSize() != client) {
         widget_->setFixedSize(client);
     }
-    // For a top-level widget, move() places the outer corner, frame included.
-    if (widget_->pos() != outer.topLeft()) {
-        widget_->move(outer.topLeft());
+    // For a top-level widget, move() places the outer corner, frame included. The window
+    // shown whole on the monitor it is placed on: moved left and up as far as it would run
+    // off the monitor's right or bottom edge (a small screen at a large scale), and never
+    // past its left or top edge.
+    QPoint corner(units_.x_pixels(outer_.left), units_.y_pixels(outer_.top));
+    const QSize shown = client.grownBy(frame_);
+    const QScreen* screen = QGuiApplication::screenAt(corner);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - shown.width())));
+        corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - shown.height())));
+    }
+    if (widget_->pos() != corner) {
+        widget_->move(corner);
     }
 }
 
-std::optional<QMargins> Window::refit_to_frame() {
+bool Window::refit_to_frame() {
     if (widget_ == nullptr || desc_.border == platform::WindowBorder::none) {
-        return std::nullopt;
+        return false;
     }
     QWindow* handle = widget_->windowHandle();
     if (handle == nullptr || !widget_->isVisible() || !handle->isExposed()) {
-        return frame_known_ ? std::optional<QMargins>(frame_) : std::nullopt;
+        return false;
     }
     const QMargins frame = handle->frameMargins();
-    if (!frame_known_ || frame != frame_) {
-        frame_known_ = true;
-        frame_ = frame;
-        apply_bounds();
+    // Qt's frame is in its scaled pixels, rounded; the window manager's own figure is exact.
+    const std::optional<QMargins> native = native_frame_extents(*widget_);
+    if (frame_known_ && frame == frame_ && native == native_frame_) {
+        return false;
     }
-    return frame_;
+    const QMargins before = counted_frame();
+    frame_known_ = true;
+    frame_ = frame;
+    native_frame_ = native;
+    if (counted_frame() == before) {
+        return false;
+    }
+    apply_bounds();
+    return true;
 }
 
 void Window::set_state(platform::WindowState state) {
@@ -378,9 +426,11 @@ void QtPlatform::on_frame_maybe_changed(WindowId id) {
     if (window == nullptr) {
         return;
     }
-    if (const auto frame = window->refit_to_frame()) {
-        // Later windows start from this frame, so they seldom need fitting again.
-        assumed_frame_ = *frame;
+    if (window->refit_to_frame()) {
+        // Later windows start from this frame, so they seldom need placing again.
+        assumed_frame_ = window->frame();
+        // The program places the window anew for the frame it now has.
+        deliver(Event::frame_changed(id));
     }
 }
 
@@ -539,12 +589,26 @@ std::uint32_t QtPlatform::native_icon_handle(platform::IconId icon_id) {
     return icon_handle_base + 1 + static_cast<std::uint32_t>(icon_id);
 }
 
+platform::FrameInsets QtPlatform::window_frame(WindowId id) {
+    const Window* window = find_window(id);
+    if (window == nullptr) {
+        return {};
+    }
+    const QMargins frame = window->counted_frame();
+    return {frame.left() * units_.twips_per_pixel_x, frame.top() * units_.twips_per_pixel_y,
+            frame.right() * units_.twips_per_pixel_x, frame.bottom() * units_.twips_per_pixel_y};
+}
+
 platform::ScreenMetrics QtPlatform::screen() {
     platform::ScreenMetrics metrics;
     metrics.twips_per_pixel_x = units_.twips_per_pixel_x;
     metrics.twips_per_pixel_y = units_.twips_per_pixel_y;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The primary monitor (a RandR monitor, one of several on one X screen), where the
+        // program's windows are placed and centred.
         const QRect geometry = screen->geometry();
+        metrics.left_twips = geometry.x() * units_.twips_per_pixel_x;
+        metrics.top_twips = geometry.y() * units_.twips_per_pixel_y;
         metrics.width_twips = geometry.width() * units_.twips_per_pixel_x;
         metrics.height_twips = geometry.height() * units_.twips_per_pixel_y;
     }

@@ -72,17 +72,17 @@ class Window {
     WindowWidget& widget() { return *widget_; }
     const platform::WindowDesc& desc() const { return desc_; }
 
-    // Outer bounds (frame included). The client area is what is left inside the window
-    // manager's frame, once the frame is known; until then an assumed frame stands in. The
-    // window grows beyond them where its controls would not fit (see apply_bounds).
+    // Outer bounds (frame included): the client area is what is left inside the window
+    // manager's frame, once the frame is known; until then an assumed frame stands in. A window
+    // that would not fit whole on its monitor is moved until it does.
     void set_bounds(const platform::Rect& outer);
-    // A control of the client area itself was created or moved: the window grows if it no
-    // longer holds it.
-    void fit_to_controls() { apply_bounds(); }
-    // Applies the outer bounds again if the frame turned out other than assumed: a caption
-    // taller than assumed takes room from the controls, and the window grows to give it back.
-    // Returns the frame now known, or nothing if it is not known yet.
-    std::optional<QMargins> refit_to_frame();
+    void reapply_bounds() { apply_bounds(); }
+    // The frame, as the program counts it (see apply_bounds).
+    QMargins counted_frame() const;
+    // Takes the frame the window manager drew, once the window is shown: true if it is other
+    // than the one the window was placed for, which then places it again.
+    bool refit_to_frame();
+    QMargins frame() const { return frame_; }
 
     void set_state(platform::WindowState state);
     // The user minimized or restored the window: it is shown again in that state, as the
@@ -109,14 +109,13 @@ class Window {
 
   private:
     void apply_bounds();
-    // The client area the window's own controls need: their largest right and bottom edges.
-    QSize controls_extent() const;
 
     platform::WindowDesc desc_;
     Units units_;
     QPointer<WindowWidget> widget_;
     platform::Rect outer_;
-    QMargins frame_;
+    QMargins frame_;                        // in Qt's pixels
+    std::optional<QMargins> native_frame_;  // in the screen's, where the window manager says
     bool frame_known_ = false;
     platform::WindowState state_ = platform::WindowState::normal;
     std::vector<std::pair<int, QPointer<QWidget>>> tab_stops_;
@@ -124,6 +123,9 @@ class Window {
 
 // The window flags for a window as the logic describes it.
 Qt::WindowFlags window_flags(const platform::WindowDesc& desc);
+
+// The frame the X11 window manager says it drew around the window, in the screen's pixels.
+std::optional<QMargins> native_frame_extents(QWidget& widget);
 
 // Takes back an "initially iconic" hint Qt left on the window's X11 window, if any.
 void clear_iconic_hint(QWidget& widget);

@@ -257,9 +257,6 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
     if (desc.tab_index >= 0) {
         target->add_tab_stop(desc.tab_index, hwnd, desc.takes_focus);
     }
-    if (parent == target->hwnd()) {
-        target->fit_controls();
-    }
     return id;
 }
 
@@ -272,12 +269,6 @@ void Win32Platform::set_control_caption(ControlId control, std::string_view capt
 void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
     if (Control* target = find_control(control)) {
         win32::set_control_bounds(target->hwnd, bounds, units_);
-        // A control inside a frame is clipped by its frame; only the window's own controls
-        // decide the window's size.
-        if (Window* window = find_window(target->window);
-            window != nullptr && GetParent(target->hwnd) == window->hwnd()) {
-            window->fit_controls();
-        }
     }
 }
 

@@ -151,36 +151,20 @@ void Window::set_bounds(const platform::Rect& bounds) {
     apply_bounds();
 }
 
-void Window::fit_controls() {
-    SIZE needed{0, 0};
-    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT place{};
-        GetWindowRect(child, &place);
-        MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&place), 2);
-        needed.cx = std::max(needed.cx, place.right);
-        needed.cy = std::max(needed.cy, place.bottom);
-    }
-    if (needed.cx != needed_.cx || needed.cy != needed_.cy) {
-        needed_ = needed;
-        apply_bounds();
-    }
+RECT Window::frame() const {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
+    return RECT{-frame.left, -frame.top, frame.right, frame.bottom};
 }
 
 void Window::apply_bounds() {
     const int left = units_.to_pixels_x(bounds_.left);
     const int top = units_.to_pixels_y(bounds_.top);
-    int width = units_.to_pixels_x(bounds_.width);
-    int height = units_.to_pixels_y(bounds_.height);
-    // The program's outer bounds are kept unless the client area inside this system's caption
-    // and frame would be too small for the controls: then the window grows right and down just
-    // enough to hold them, never below the program's size. (The program's figures assume a
-    // thinner frame and caption than most systems draw.)
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
-    width = std::max<int>(width, needed_.cx + frame.right - frame.left);
-    height = std::max<int>(height, needed_.cy + frame.bottom - frame.top);
+    // Grown by the program where the client area would not hold its controls inside this
+    // system's frame (see window_frame).
+    const int width = units_.to_pixels_x(bounds_.width);
+    const int height = units_.to_pixels_y(bounds_.height);
     applied_ = SIZE{width, height};
     size_restores_ = 0;
     if (IsIconic(hwnd_) || IsZoomed(hwnd_)) {
@@ -547,6 +531,16 @@ std::uint32_t Win32Platform::native_window_handle(WindowId window) {
 std::uint32_t Win32Platform::native_icon_handle(IconId icon) {
     // The tray shows small icons.
     return handle_value(small_icon(icon));
+}
+
+platform::FrameInsets Win32Platform::window_frame(WindowId id) {
+    const Window* window = find_window(id);
+    if (window == nullptr) {
+        return {};
+    }
+    const RECT frame = window->frame();
+    return {frame.left * units_.twips_per_pixel_x(), frame.top * units_.twips_per_pixel_y(),
+            frame.right * units_.twips_per_pixel_x(), frame.bottom * units_.twips_per_pixel_y()};
 }
 
 platform::ScreenMetrics Win32Platform::screen() {

@@ -77,10 +77,11 @@ class Window {
     platform::WindowId id() const { return id_; }
 
     void set_caption(std::string_view caption);
-    // The program's outer bounds, grown where the client area would cut off its controls.
+    // The program's outer bounds.
     void set_bounds(const platform::Rect& bounds);
-    // Measures the top-level controls again after one of them was created or moved.
-    void fit_controls();
+    // The caption and borders this system draws around the client area, in pixels: the
+    // amounts AdjustWindowRectEx adds to each side.
+    RECT frame() const;
     void set_visible(bool visible);
     void set_state(platform::WindowState state);
     void set_icons(HICON big, HICON small);
@@ -107,8 +108,6 @@ class Window {
     const Units& units_;
     HWND hwnd_ = nullptr;
     platform::Rect bounds_;
-    // The client area the top-level controls need: their largest right and bottom edges.
-    SIZE needed_{0, 0};
     // The outer size last given to the native window, and how often since then a size the
     // window manager applied over it has been put back.
     SIZE applied_{0, 0};

@@ -15,8 +15,15 @@ namespace tarnlow::qt::testing {
 struct RecordingSink final : platform::EventSink {
     std::vector<platform::Event> events;
     std::function<void(const platform::Event&)> also;
+    // The frame's arrival once a window is shown (frame_changed) is counted apart, so tests of
+    // what the user does see only that.
+    std::vector<platform::WindowId> frames_changed;
 
     void on_event(const platform::Event& event) override {
+        if (event.kind == platform::Event::Kind::frame_changed) {
+            frames_changed.push_back(event.window);
+            return;
+        }
         events.push_back(event);
         if (also) {
             also(event);

@@ -42,99 +42,53 @@ TEST_F(Widgets, OuterBoundsIncludeTheFrame) {
     EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
 }
 
-// The top-level controls of a window, as the logic lays them out.
-struct Layout {
-    const char* what;
-    platform::Rect outer;
-    std::vector<platform::Rect> controls;
-};
-
-// Every control of the client area lies wholly inside it.
-void expect_controls_inside(const QWidget* window) {
-    for (const QObject* child : window->children()) {
-        if (const auto* control = qobject_cast<const QWidget*>(child)) {
-            const QRect rect = control->geometry();
-            EXPECT_TRUE(window->rect().contains(rect))
-                << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height()
-                << " outside " << window->width() << "x" << window->height();
-        }
-    }
-}
-
-TEST_F(Widgets, WindowGrowsJustEnoughToHoldItsControls) {
-    const Layout layouts[] = {
-        // Designed for a thinner caption: Frame1 and "Cancel" reach below the client area.
-        {"Setup",
-         {1890, 5160, 3825, 1065},
-         {{1920, 240, 375, 255},
-          {0, 0, 2535, 975},
-          {2640, 240, 1095, 255},
-          {2640, 600, 1095, 255}}},
-        // "Okay" lies wholly below the client area cut from the designed bounds.
-        {"About",
-         {1140, 1515, 4350, 3645},
-         {{3360, 840, 735, 255},
-          {0, 0, 4335, 1455},
-          {0, 1440, 4335, 1815},
-          {3120, 3360, 1095, 255}}},
-        // Room to spare below: the designed height stays.
-        {"Main",
-         {1365, 2190, 3990, 1320},
-         {{1680, 480, 255, 195}, {0, 0, 3975, 615}, {0, 0, 3975, 855}}},
-    };
-    for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.what);
-        platform::WindowDesc desc;
-        desc.name = layout.what;
-        desc.caption = layout.what;
-        desc.bounds = layout.outer;
-        const WindowId window = platform.create_window(desc);
-        QSize extent;
-        for (const platform::Rect& bounds : layout.controls) {
-            const auto id =
-                platform.create_control(window, control("Control", ControlKind::frame, bounds));
-            const QRect rect = platform.control_widget(id)->geometry();
-            extent = extent.expandedTo(QSize(rect.x() + rect.width(), rect.y() + rect.height()));
-        }
-        QWidget* widget = platform.window_widget(window);
-        const QRect designed = platform.units().pixels(layout.outer);
-        // Inside the frame assumed until the window manager's is known...
-        EXPECT_EQ(widget->pos(), designed.topLeft());
-        expect_controls_inside(widget);
-
-        // ...and inside the real one, which the offscreen platform draws 2 pixels wide.
-        platform.set_window_visible(window, true);
-        // A dialog appears when the event loop next runs.
-        ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        const QMargins frame = widget->windowHandle()->frameMargins();
-        const QSize expected = designed.size().expandedTo(extent.grownBy(frame));
-        ASSERT_TRUE(run_until([&] { return widget->frameGeometry().size() == expected; }))
-            << widget->frameGeometry().width() << "x" << widget->frameGeometry().height()
-            << ", expected " << expected.width() << "x" << expected.height();
-        EXPECT_EQ(widget->frameGeometry().topLeft(), designed.topLeft()) << "left and top kept";
-        expect_controls_inside(widget);
-        if (std::string_view(layout.what) == "Main") {
-            EXPECT_EQ(widget->frameGeometry().height(), 88);
-        }
-        platform.destroy_window(window);
-    }
-}
-
-TEST_F(Widgets, WindowFollowsAControlThatMovesOutAndBack) {
-    const WindowId window = shown_main_window();
+TEST_F(Widgets, ClientAreaIsWhatTheFrameLeavesAndTheFrameIsReported) {
+    platform::WindowDesc desc;
+    desc.name = "Setup";
+    desc.caption = "Setup";
+    desc.bounds = {1890, 5160, 3825, 1065};
+    const WindowId window = platform.create_window(desc);
     QWidget* widget = platform.window_widget(window);
-    const auto frame =
-        platform.create_control(window, control("Frame1", ControlKind::frame, {0, 0, 3975, 615}));
-    ASSERT_TRUE(run_until([&] { return widget->frameGeometry().height() == 88; }));
-    const int designed_client = widget->height();
+    // Until the window manager's frame is known, a title bar and thin borders are assumed.
+    const platform::FrameInsets assumed = platform.window_frame(window);
+    EXPECT_EQ(assumed.top, 24 * 15);
+    EXPECT_EQ(widget->size(), QSize(255 - 4, 71 - 26));
+    EXPECT_EQ(widget->pos(), QPoint(126, 344));
 
-    // Moved below the client area, as a panel sliding out before the window follows.
-    platform.set_control_bounds(frame, {0, 1200, 3975, 615});
-    EXPECT_EQ(widget->height(), 80 + 41) << "client area holds the control at once";
-    platform.set_control_bounds(frame, {0, 0, 3975, 615});
-    EXPECT_EQ(widget->height(), designed_client) << "back to the designed size, no smaller";
-    EXPECT_TRUE(run_until([&] { return widget->frameGeometry().height() == 88; }));
+    platform.set_window_visible(window, true);
+    ASSERT_TRUE(run_until([&] { return widget->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    // The offscreen platform's frame is another: the program hears of it once.
+    ASSERT_TRUE(run_until([&] { return !sink.frames_changed.empty(); }));
+    EXPECT_EQ(sink.frames_changed, std::vector<WindowId>{window});
+    const QMargins frame = widget->windowHandle()->frameMargins();
+    const platform::FrameInsets known = platform.window_frame(window);
+    EXPECT_EQ(known.left, frame.left() * 15);
+    EXPECT_EQ(known.top, frame.top() * 15);
+    EXPECT_EQ(known.bottom, frame.bottom() * 15);
+    ASSERT_TRUE(run_until([&] { return widget->frameGeometry().size() == QSize(255, 71); }))
+        << widget->frameGeometry().width() << "x" << widget->frameGeometry().height();
+    EXPECT_EQ(widget->frameGeometry().topLeft(), QPoint(126, 344)) << "left and top kept";
+
+    // Grown by the program to hold its controls: the client area grows by as much.
+    platform.set_window_bounds(window, {1890, 5160, 3825 + 150, 1065 + 300});
+    EXPECT_TRUE(run_until([&] { return widget->frameGeometry().size() == QSize(265, 91); }));
+    platform.destroy_window(window);
+}
+
+TEST_F(Widgets, WindowThatWouldRunOffItsScreenIsMovedUntilItFits) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const WindowId window = platform.create_window(main_window_spec());
+    QWidget* widget = platform.window_widget(window);
+    // Placed so that its right and bottom edges lie 50 pixels beyond the screen's.
+    const double left = (area.right() + 1 - 266 + 50) * 15.0;
+    const double top = (area.bottom() + 1 - 88 + 50) * 15.0;
+    platform.set_window_bounds(window, {left, top, 3990, 1320});
+    EXPECT_EQ(widget->pos(), QPoint(area.right() + 1 - 266, area.bottom() + 1 - 88));
+    // And never past the left or top edge.
+    platform.set_window_bounds(window, {-3000, -3000, 3990, 1320});
+    EXPECT_EQ(widget->pos(), area.topLeft());
+    platform.destroy_window(window);
 }
 
 TEST_F(Widgets, WindowFlagsFollowTheSpec) {

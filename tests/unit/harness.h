@@ -95,6 +95,11 @@ class RecordingPlatform final : public platform::Platform {
     std::vector<std::string> log;
     // Called after each repaint, with the window's and the control's names.
     std::function<void(const std::string& window, const std::string& control)> on_repaint;
+    // A frame the system draws around every window, and where the primary monitor's corner
+    // lies: the simulation has neither.
+    platform::FrameInsets frame;
+    double screen_left = 0;
+    double screen_top = 0;
 
     void set_event_sink(platform::EventSink* sink) override { sim_.set_event_sink(sink); }
     platform::WindowId create_window(const platform::WindowDesc& desc) override {
@@ -185,7 +190,13 @@ class RecordingPlatform final : public platform::Platform {
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override {
         return sim_.popup_menu(owner, captions);
     }
-    platform::ScreenMetrics screen() override { return sim_.screen(); }
+    platform::ScreenMetrics screen() override {
+        platform::ScreenMetrics metrics = sim_.screen();
+        metrics.left_twips = screen_left;
+        metrics.top_twips = screen_top;
+        return metrics;
+    }
+    platform::FrameInsets window_frame(platform::WindowId) override { return frame; }
     platform::MemoryStatus memory_status() override { return sim_.memory_status(); }
     void shell_notify_icon(platform::ShellMessage message,
                            const platform::ShellRecord& record) override {

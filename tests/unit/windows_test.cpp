@@ -350,6 +350,44 @@ TEST_F(Windows, AWindowIsLaidOutWiderOnceWhereATextWouldNotFit) {
     run.run();
 }
 
+TEST_F(Windows, WindowsArePlacedFromThePrimaryMonitorAndGrowToHoldTheirControlsInTheFrame) {
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    // The primary monitor is the right one of two; the system's frame is thicker than the
+    // program's sizes allow for: 4 pixels at the sides and below, a caption of 40.
+    run.recorder.screen_left = 15360;
+    run.recorder.screen_top = 150;
+    run.recorder.frame = {60, 600, 60, 60};
+    run.step([&] {
+        const Sim::Window* w = run.sim.find_window("Form1");
+        // Its designed place counts from the monitor's corner; Frame2 (3975 x 855) and the
+        // frame need 4095 x 1515 twips.
+        EXPECT_EQ(w->bounds.left, 15360 + 1365);
+        EXPECT_EQ(w->bounds.top, 150 + 2190);
+        EXPECT_EQ(w->bounds.width, 4095);
+        EXPECT_EQ(w->bounds.height, 1515);
+        // The panel out: Frame1's bottom (1455) and the frame need more than the 1935 designed.
+        ASSERT_TRUE(run.sim.click("Form1", "Frame2"));
+        EXPECT_EQ(w->bounds.height, 1455 + 660);
+        ASSERT_TRUE(run.sim.click("Form1", "Frame1"));
+        EXPECT_EQ(w->bounds.height, 1515);
+        // The frame turns out thinner once the window is shown: the designed size again.
+        run.recorder.frame = {15, 300, 15, 15};
+        run.app.on_event(platform::Event::frame_changed(run.app.form1().window()));
+        EXPECT_EQ(w->bounds.width, 4005);
+        EXPECT_EQ(w->bounds.height, 1320);
+        ASSERT_TRUE(run.sim.click("Form1", "Frame2"));
+        ASSERT_TRUE(run.sim.click("Form1", "Command1"));
+    });
+    run.step([&] {
+        // About is centred on the primary monitor.
+        const Sim::Window* w = run.sim.find_window("Form3");
+        EXPECT_EQ(w->bounds.left, 15360 + 5505);
+        EXPECT_EQ(w->bounds.top, 150 + 3937.5);
+    });
+    run.run();
+}
+
 struct PanelPosition {
     double frame1_top_pixels;
     double window_height;
