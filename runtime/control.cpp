@@ -31,15 +31,20 @@ Rect Control::twips_bounds() const {
 
 double Control::text_stretch() const {
     using platform::ControlKind;
-    if (desc_.kind == ControlKind::list_box || desc_.kind == ControlKind::picture ||
-        desc_.bounds.width <= 0) {
+    if (desc_.kind == ControlKind::picture || desc_.bounds.width <= 0) {
         return 1;
     }
     double needed = 0;
-    for (const std::string* text : {&desc_.caption, &widest_caption_}) {
-        if (!text->empty()) {
-            needed = std::max(needed, form_.platform().text_width(desc_.kind, *text));
+    const auto measure = [&](const std::string& text) {
+        if (!text.empty()) {
+            needed = std::max(needed, form_.platform().text_width(desc_.kind, text));
         }
+    };
+    if (desc_.kind == ControlKind::list_box) {
+        std::for_each(lines_to_show_.begin(), lines_to_show_.end(), measure);
+    } else {
+        measure(desc_.caption);
+        measure(widest_caption_);
     }
     return std::max(1.0, needed / desc_.bounds.width);
 }

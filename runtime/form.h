@@ -56,6 +56,9 @@ class Control {
     // Labels: the widest text the program will ever show in it; the window is laid out wide
     // enough for it when it is loaded.
     void set_widest_caption(std::string text) { widest_caption_ = std::move(text); }
+    // List boxes: the lines the program will show in it; the window is laid out wide enough
+    // for the widest of them when it is loaded.
+    void set_lines_to_show(std::vector<std::string> lines) { lines_to_show_ = std::move(lines); }
     // Whether the user can move the keyboard focus to it now: a tab stop some part of which
     // the user can see (not covered by a frame lying above it, not outside its frame).
     bool takes_focus() const { return takes_focus_; }
@@ -83,6 +86,7 @@ class Control {
     // filled in when it is created.
     platform::ControlDesc desc_;
     std::string widest_caption_;
+    std::vector<std::string> lines_to_show_;
     bool takes_focus_ = false;
     bool covered_ = false;
 

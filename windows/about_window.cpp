@@ -1,5 +1,9 @@
 #include "windows/about_window.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace tarnlow {
 
 using platform::ControlKind;
@@ -16,6 +20,30 @@ constexpr const char* postal_address[] = {"Quorvane Software", "1 Example Way",
                                           "Exampleton EX1 0AA"};
 constexpr const char* notice[] = {"Copyright (C) Quorvane Software.",
                                   "Freely distributable; no warranty."};
+
+// The lines of List1, in order.
+std::vector<std::string> list_lines() {
+    std::vector<std::string> lines{
+        "Please direct comments, suggestions, and ",
+        std::string("bug reports via eMail to ") + contact_address + ".",
+        " ",
+        "For the latest updates on Tarnlow, check out the",
+        std::string("homepage at ") + web_address + ".",
+        " ",
+        "This release is deemed as donation-ware.  There ",
+        "are no obligations; however, monetary contributions",
+        "are greatly appreciated and will help support the",
+        "development of this and other projects in the future.",
+        "Please send your donation to:",
+        "",
+    };
+    lines.insert(lines.end(), std::begin(postal_address), std::end(postal_address));
+    lines.insert(lines.end(), {"", "Your donation also ensures you the eMailing of",
+                               "future updates of this program, so please enclose",
+                               "an eMail address as well.", ""});
+    lines.insert(lines.end(), std::begin(notice), std::end(notice));
+    return lines;
+}
 
 }  // namespace
 
@@ -38,6 +66,8 @@ Form3::Form3(FormRuntime& runtime)
       Command1(*this, "Command1", ControlKind::button, nullptr, {3120, 3360, 1095, 255}, "Okay",
                1) {
     Image1.set_picture(platform::IconId::program);
+    // Every row is shown whole: the window is laid out wide enough for the widest.
+    List1.set_lines_to_show(list_lines());
 }
 
 platform::WindowDesc Form3::desc() const {
@@ -56,27 +86,7 @@ platform::WindowDesc Form3::desc() const {
 void Form3::Form_Load() {
     const platform::ScreenMetrics screen = platform().screen();
     move((screen.width_twips - Width()) / 2, (screen.height_twips - Height()) / 2);
-    List1.add_item("Please direct comments, suggestions, and ");
-    List1.add_item(std::string("bug reports via eMail to ") + contact_address + ".");
-    List1.add_item(" ");
-    List1.add_item("For the latest updates on Tarnlow, check out the");
-    List1.add_item(std::string("homepage at ") + web_address + ".");
-    List1.add_item(" ");
-    List1.add_item("This release is deemed as donation-ware.  There ");
-    List1.add_item("are no obligations; however, monetary contributions");
-    List1.add_item("are greatly appreciated and will help support the");
-    List1.add_item("development of this and other projects in the future.");
-    List1.add_item("Please send your donation to:");
-    List1.add_item("");
-    for (const char* line : postal_address) {
-        List1.add_item(line);
-    }
-    List1.add_item("");
-    List1.add_item("Your donation also ensures you the eMailing of");
-    List1.add_item("future updates of this program, so please enclose");
-    List1.add_item("an eMail address as well.");
-    List1.add_item("");
-    for (const char* line : notice) {
+    for (const std::string& line : list_lines()) {
         List1.add_item(line);
     }
 }

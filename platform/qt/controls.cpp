@@ -57,6 +57,12 @@ int text_pixels(platform::ControlKind kind, const QString& text) {
             return width + 2 * (caption_inset + caption_gap);
         case platform::ControlKind::button:
             return width + 2 * (button_padding + style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        case platform::ControlKind::list_box:
+            // A row's text inside the list's frame, the row's margins (the style's focus-frame
+            // margin and a pixel, each side) and the vertical scroll bar a long list shows.
+            return width + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                   2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) +
+                   style->pixelMetric(QStyle::PM_ScrollBarExtent);
         default:
             return width;
     }
