@@ -139,6 +139,11 @@ class QtPlatform final : public platform::Platform {
     void mark_dirty(Control& control);
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
+    platform::WindowId find_id(const QWidget& widget) const;
+    // A window became active: if a modal dialog waits, the dialog takes its place in front.
+    void on_activated(platform::WindowId window);
+    // Shows the innermost modal dialog again above its owner, with the focus.
+    void bring_modal_forward();
     // The window a modal window or message box belongs to: the innermost modal window shown,
     // else the window in the taskbar, shown or hidden; none before it exists.
     QWidget* modal_owner() const;
@@ -155,6 +160,7 @@ class QtPlatform final : public platform::Platform {
     std::unordered_map<const QObject*, platform::ControlId> control_of_widget_;
     std::unordered_map<const QObject*, platform::WindowId> window_of_widget_;
     PaintTracker paint_tracker_{*this};
+    QObject context_;  // the receiver of the platform's own queued calls
     std::vector<platform::WindowId> modal_stack_;
     std::array<QIcon, 3> icons_;
     Timers timers_;

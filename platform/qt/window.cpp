@@ -172,6 +172,11 @@ void WindowWidget::changeEvent(QEvent* event) {
         reported_minimized = minimized;
         return;
     }
+    // A window without a minimize box is never minimized by the user: the window manager
+    // iconifies a dialog with its owner, and the platform shows it again with its owner.
+    if (!can_minimize) {
+        return;
+    }
     // A hidden window cannot be minimized or restored by the user. Window managers report a
     // state for it all the same: right after a start in the tray (shown minimized, hidden at
     // once) openbox, xfwm4 and others send "not minimized" for the withdrawn window, which is
@@ -210,9 +215,16 @@ bool WindowWidget::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+            if (on_frame_maybe_changed) {
+                on_frame_maybe_changed();
+            }
+            break;
         case QEvent::WindowActivate:
             if (on_frame_maybe_changed) {
                 on_frame_maybe_changed();
+            }
+            if (on_activated) {
+                on_activated();
             }
             break;
         default:
@@ -414,6 +426,8 @@ WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
         deliver(Event::state_changed(id, state));
     };
     widget.on_frame_maybe_changed = [this, id] { on_frame_maybe_changed(id); };
+    widget.can_minimize = desc.minimize_box;
+    widget.on_activated = [this, id] { on_activated(id); };
     widget.on_function_key = [this, id](int number) { deliver(Event::function_key(id, number)); };
     widget.installEventFilter(&paint_tracker_);
     window_of_widget_[&widget] = id;
@@ -464,6 +478,7 @@ void QtPlatform::destroy_window(WindowId id) {
     window->widget().on_close_box = nullptr;
     window->widget().on_user_state = nullptr;
     window->widget().on_frame_maybe_changed = nullptr;
+    window->widget().on_activated = nullptr;
     window->widget().on_function_key = nullptr;
 }
 
@@ -494,6 +509,43 @@ void QtPlatform::show_window(Window& window) {
     // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
     // goes to the first control the user can see.
     widget.setFocus(Qt::OtherFocusReason);
+    // A window that waits for a modal dialog comes back with it (see on_activated).
+    if (!modal_stack_.empty() && modal_stack_.back() != find_id(widget)) {
+        QTimer::singleShot(0, &widget, [this] { bring_modal_forward(); });
+    }
+}
+
+platform::WindowId QtPlatform::find_id(const QWidget& widget) const {
+    const auto found = window_of_widget_.find(&widget);
+    return found == window_of_widget_.end() ? WindowId::none : found->second;
+}
+
+void QtPlatform::on_activated(WindowId id) {
+    // Quirk: a window manager may give the focus to a window that waits for a modal dialog
+    // (after a restore from the tray, the owner is mapped again and focused while its dialog
+    // stays iconified with it, or behind it): the dialog is shown again above its owner and
+    // given the focus, so keys reach it and the program never looks frozen.
+    if (!modal_stack_.empty() && modal_stack_.back() != id) {
+        QTimer::singleShot(0, &context_, [this] { bring_modal_forward(); });
+    }
+}
+
+void QtPlatform::bring_modal_forward() {
+    if (modal_stack_.empty()) {
+        return;
+    }
+    Window* dialog = find_window(modal_stack_.back());
+    if (dialog == nullptr || !dialog->widget().isVisible()) {
+        return;
+    }
+    WindowWidget& widget = dialog->widget();
+    if ((widget.windowState() & Qt::WindowMinimized) != 0) {
+        widget.programmatic_state = true;
+        widget.setWindowState(widget.windowState() & ~Qt::WindowMinimized);
+        widget.programmatic_state = false;
+    }
+    widget.raise();
+    widget.activateWindow();
 }
 
 void QtPlatform::set_window_visible(WindowId id, bool visible) {

@@ -40,9 +40,13 @@ class WindowWidget final : public QWidget {
     std::function<void(bool minimized)> on_user_state;
     // The window manager's frame around the window may have become known or changed.
     std::function<void()> on_frame_maybe_changed;
+    // The window became the active one.
+    std::function<void()> on_activated;
     // The user pressed a function key (F1 ... F12) in the window.
     std::function<void(int number)> on_function_key;
 
+    // Whether the user can minimize it (its minimize box); only then are states reported.
+    bool can_minimize = true;
     // Set while the program itself changes the state, so that change is not reported.
     bool programmatic_state = false;
     // The state last reported to the program or set by it.

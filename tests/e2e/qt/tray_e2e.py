@@ -10,6 +10,8 @@ StatusNotifierItem), and with none.
     tray_e2e.py xembed-gone PROGRAM [--shim LIB]             trayer ends while in the tray,
                                                               after a start there and after the
                                                               user minimized the window there
+    tray_e2e.py xembed-setup PROGRAM [--shim LIB]            a restore from the tray with Setup
+                                                              open shows Setup, with the keys
     tray_e2e.py xembed-screen1 PROGRAM [--shim LIB]          the same on an X server's second
                                                               screen
     tray_e2e.py dbus-gone PROGRAM [--shim LIB]               xfce4-panel ends while in the tray
@@ -231,6 +233,39 @@ def xembed_second_screen(program, shim):
         wait_exit(process, "SIGTERM ends it")
 
 
+def xembed_restore_with_setup(program, shim):
+    """Setup open, the main window minimized into the tray (openbox iconifies Setup with it),
+    then a click on the icon: Setup comes back above the main window, with the keys."""
+    with Desktop() as desk, tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
+        run = Run(program, shim, directory)
+        run.write(SHOWN_TRAY_ON)
+        process = run.start(desk)
+        window = main_window(desk, run)
+        desk.key(window, "F2")
+        wait_for("F2 slides the panel out", lambda: desk.outer(window)[3] > 100)
+        factor = desk.client(window)["width"] / 264
+        desk.click(window, round(40 * factor), 80)
+        setup = wait_for('"Setup" opens Setup', lambda: desk.window_by_name("^Setup$"))
+        desk.x("xdotool", "windowminimize", str(window))
+        icon = wait_for("the main window minimized into the tray while Setup is open",
+                        lambda: desk.tray_icon(CLASS))
+        wait_for("and leaves the screen", lambda: not viewable(desk, window))
+        x, y, width, height = icon
+        desk.click_at(x + width // 2, y + height // 2)
+        wait_for("a click on the icon brings the main window back",
+                 lambda: viewable(desk, window))
+        wait_for("and Setup with it, mapped and not iconified",
+                 lambda: viewable(desk, setup) and "Normal" in desk.property(setup, "WM_STATE"))
+        wait_for("with the focus",
+                 lambda: desk.x("xdotool", "getwindowfocus").strip() == str(setup))
+        for key in ("Tab", "Tab", "Return"):
+            desk.x("xdotool", "key", key)
+        wait_for('the keys reach it: Tab, Tab, Enter presses "Cancel"',
+                 lambda: desk.window_by_name("^Setup$") is None)
+        process.send_signal(signal.SIGTERM)
+        wait_exit(process, "SIGTERM ends it")
+
+
 # -- The D-Bus tray (xfce4-panel) --------------------------------------------------------------
 
 
@@ -351,7 +386,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("test", choices=["xembed", "dbus", "xembed-gone", "xembed-screen1",
-                                         "dbus-gone", "dbus-no-tray"])
+                                         "xembed-setup", "dbus-gone", "dbus-no-tray"])
     parser.add_argument("program")
     parser.add_argument("--starts", type=int, default=20)
     parser.add_argument("--shim")
@@ -371,6 +406,8 @@ def main():
             dbus_round_trip(program, args.shim, args.starts, args.screenshot)
         elif args.test == "xembed-gone":
             xembed_gone(program, args.shim)
+        elif args.test == "xembed-setup":
+            xembed_restore_with_setup(program, args.shim)
         elif args.test == "xembed-screen1":
             xembed_second_screen(program, args.shim)
         elif args.test == "dbus-gone":
