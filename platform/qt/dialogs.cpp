@@ -2,6 +2,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -49,6 +50,15 @@ int show_popup_menu(QWidget* owner, const QStringList& items) {
     actions.reserve(static_cast<std::size_t>(items.size()));
     for (const QString& item : items) {
         actions.push_back(item == QLatin1String("-") ? menu.addSeparator() : menu.addAction(item));
+    }
+    // Quirk: on Wayland a pop-up menu can be opened only beside a shown window of the program;
+    // with the window in the tray there is none (a host that draws no menu, swaybar, asks for
+    // it), and Qt then opens the menu as an ordinary window, which a tiling compositor
+    // stretches over the workspace. Its size is fixed, so the compositor floats it at a
+    // place of its own choosing: no place beside the pointer can be asked for there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        (owner == nullptr || !owner->isVisible())) {
+        menu.setFixedSize(menu.sizeHint());
     }
     const QAction* chosen = menu.exec(QCursor::pos());
     for (std::size_t i = 0; i < actions.size(); ++i) {

@@ -26,6 +26,15 @@ bar {
     swaybar_command waybar
 }
 """
+# sway's own bar with its tray, which draws no menu and asks the item for one (ContextMenu).
+SWAYBAR_CONFIG = """xwayland disable
+output HEADLESS-1 resolution 1024x768 position 0 0
+default_border normal
+bar {
+    position top
+    tray_output *
+}
+"""
 # A bar along the top holding only the tray (a StatusNotifierItem host and watcher).
 WAYBAR_CONFIG = """{ "layer": "top", "position": "top", "height": 26, "modules-left": [],
   "modules-center": [], "modules-right": ["tray"], "tray": { "icon-size": 22, "spacing": 4 } }
@@ -58,7 +67,9 @@ def in_own_session(argv):
 
 
 class Sway:
-    def __init__(self):
+    """sway with waybar's tray, or with its own bar's (`bar="swaybar"`)."""
+
+    def __init__(self, bar="waybar"):
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise Failure("no session bus: run the test under dbus-run-session")
         self.processes = []
@@ -71,7 +82,7 @@ class Sway:
             file.write(WAYBAR_CONFIG)
         sway_config = os.path.join(self.home, "sway.cfg")
         with open(sway_config, "w", encoding="utf-8") as file:
-            file.write(SWAY_CONFIG)
+            file.write(SWAYBAR_CONFIG if bar == "swaybar" else SWAY_CONFIG)
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "QT_QPA_PLATFORM")}
         self.env.update({"XDG_RUNTIME_DIR": runtime, "XDG_CONFIG_HOME": config,
@@ -81,7 +92,7 @@ class Sway:
         socket = wait_for("sway's Wayland socket", lambda: self.entry(runtime, "wayland-"))
         ipc = wait_for("sway's control socket", lambda: self.entry(runtime, "sway-ipc."))
         self.env.update({"WAYLAND_DISPLAY": socket, "SWAYSOCK": os.path.join(runtime, ipc)})
-        wait_for("waybar's tray watches for StatusNotifierItems",
+        wait_for(f"{bar}'s tray watches for StatusNotifierItems",
                  lambda: self.name_has_owner("org.kde.StatusNotifierWatcher"), timeout=20)
 
     @staticmethod
@@ -106,13 +117,15 @@ class Sway:
                         "--object-path", "/org/freedesktop/DBus", "--method",
                         "org.freedesktop.DBus.NameHasOwner", name).strip() == "(true,)"
 
-    def windows(self):
-        """The windows sway shows: (title, app_id, rect, visible) for each."""
+    def windows(self, floating=None):
+        """The windows sway shows: (title, app_id, rect, visible) for each; with `floating`
+        True or False, only the floating or only the tiled ones."""
         out = self.run("swaymsg", "-t", "get_tree", "-r")
         found = []
+        kinds = {None: ("con", "floating_con"), True: ("floating_con",), False: ("con",)}
 
         def walk(node):
-            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+            if node.get("type") in kinds[floating] and node.get("pid"):
                 found.append((node.get("name"), node.get("app_id"), node.get("rect"),
                               node.get("visible")))
             for child in node.get("nodes", []) + node.get("floating_nodes", []):

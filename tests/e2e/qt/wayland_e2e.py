@@ -5,6 +5,9 @@
         sway (headless, no Xwayland) with waybar's tray: the window shows natively and samples;
         a start in the tray puts the item in waybar's tray with the program's own menu; waybar's
         left click and the menu's Restore bring the window back; Close saves state 1
+    wayland_e2e.py swaybar PROGRAM [--shim LIB]
+        sway with its own bar's tray, which asks the item for its menu (ContextMenu): the menu
+        opens as a small floating window, not tiled over the workspace
     wayland_e2e.py no-platform PROGRAM
         WAYLAND_DISPLAY names a display that does not answer and there is no X display: the
         program says so and runs in the terminal (tmux) instead of aborting
@@ -179,6 +182,35 @@ def sway_case(program, shim, screenshot):
         check(state_saved(directory) == "1", "and saves state 1: the next start is in the tray")
 
 
+def swaybar_case(program, shim):
+    """swaybar draws no menu: a right click on the item calls its ContextMenu. The program's
+    menu then opens as a small floating window, never tiled over the workspace."""
+    with wayland.Sway(bar="swaybar") as sway, \
+            tempfile.TemporaryDirectory(prefix="tarnlow-wl-") as directory:
+        env = dict(sway.env)
+        if shim:
+            env.update(SwapFigures(shim, directory, 1234.5).env)
+        with open(os.path.join(directory, "tarnlow.ini"), "wb") as file:
+            file.write(IN_TRAY)
+        process = sway.start([program], cwd=directory, env=env)
+        item = Item(sway, wait_for("a start in the tray puts the item in swaybar's tray",
+                                   lambda: (watcher_items(sway) or [None])[0], timeout=20))
+        check(gdbus(sway.env, "--dest", item.service, "--object-path", item.path, "--method",
+                    "org.kde.StatusNotifierItem.ContextMenu", "1000", "12") is not None,
+              "swaybar's right click (ContextMenu at the pointer) is taken")
+        menu = wait_for("the program's menu opens as a floating window",
+                        lambda: next((rect for _, app_id, rect, _ in sway.windows(floating=True)
+                                      if app_id == "tarnlow"), None), timeout=10)
+        print(f"...  the menu at {menu}", flush=True)
+        check(menu["width"] < 300 and menu["height"] < 200,
+              "its own size, not stretched over the workspace")
+        check(not any(app_id == "tarnlow" for _, app_id, _, _ in sway.windows(floating=False)),
+              "and nothing of the program is tiled")
+        process.send_signal(signal.SIGTERM)
+        wait_exit(process, "SIGTERM ends it with the menu open")
+        check(state_saved(directory) == "1", "state 1 saved")
+
+
 def no_platform(program):
     from tmux_session import TmuxSession
     # The program saves its settings as the closing terminal ends it, which may still be under
@@ -206,20 +238,20 @@ def no_platform(program):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("test", choices=["sway", "no-platform"])
+    parser.add_argument("test", choices=["sway", "swaybar", "no-platform"])
     parser.add_argument("program")
     parser.add_argument("--shim")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
-    if args.test == "sway":
+    if args.test in ("sway", "swaybar"):
         missing = wayland.missing_tools()
         if missing:
             print(f"skipped: missing {' '.join(missing)}")
             return SKIP
         # The system's Python: one installed under root's home is out of the user's reach.
         python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
-        argv = [python, os.path.abspath(__file__), "sway", program]
+        argv = [python, os.path.abspath(__file__), args.test, program]
         if args.shim:
             argv += ["--shim", os.path.abspath(args.shim)]
         if args.screenshot:
@@ -236,6 +268,8 @@ def main():
     def case():
         if args.test == "sway":
             sway_case(program, args.shim, args.screenshot)
+        elif args.test == "swaybar":
+            swaybar_case(program, args.shim)
         else:
             no_platform(program)
 
