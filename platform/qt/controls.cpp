@@ -419,7 +419,7 @@ void QtPlatform::set_control_covered(ControlId id, bool covered) {
 }
 
 double QtPlatform::text_width(platform::ControlKind kind, std::string_view text) {
-    return text_pixels(kind, to_qstring(text)) * units_.twips_per_pixel_x;
+    return units_.x_twips(text_pixels(kind, to_qstring(text)));
 }
 
 }  // namespace tarnlow::qt

@@ -647,8 +647,8 @@ platform::FrameInsets QtPlatform::window_frame(WindowId id) {
         return {};
     }
     const QMargins frame = window->counted_frame();
-    return {frame.left() * units_.twips_per_pixel_x, frame.top() * units_.twips_per_pixel_y,
-            frame.right() * units_.twips_per_pixel_x, frame.bottom() * units_.twips_per_pixel_y};
+    return {units_.x_twips(frame.left()), units_.y_twips(frame.top()),
+            units_.x_twips(frame.right()), units_.y_twips(frame.bottom())};
 }
 
 platform::ScreenMetrics QtPlatform::screen() {
@@ -659,10 +659,10 @@ platform::ScreenMetrics QtPlatform::screen() {
         // The primary monitor (a RandR monitor, one of several on one X screen), where the
         // program's windows are placed and centred.
         const QRect geometry = screen->geometry();
-        metrics.left_twips = geometry.x() * units_.twips_per_pixel_x;
-        metrics.top_twips = geometry.y() * units_.twips_per_pixel_y;
-        metrics.width_twips = geometry.width() * units_.twips_per_pixel_x;
-        metrics.height_twips = geometry.height() * units_.twips_per_pixel_y;
+        metrics.left_twips = units_.x_twips(geometry.x());
+        metrics.top_twips = units_.y_twips(geometry.y());
+        metrics.width_twips = units_.x_twips(geometry.width());
+        metrics.height_twips = units_.y_twips(geometry.height());
     }
     return metrics;
 }

@@ -27,6 +27,8 @@ struct Units {
 
     int x_pixels(double twips) const;
     int y_pixels(double twips) const;
+    double x_twips(double pixels) const { return pixels * twips_per_pixel_x; }
+    double y_twips(double pixels) const { return pixels * twips_per_pixel_y; }
     QRect pixels(const platform::Rect& twips) const;
 };
 
