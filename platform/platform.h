@@ -266,8 +266,8 @@ class Platform {
     virtual void set_window_bounds(WindowId window, const Rect& bounds) = 0;
     // The frame the system draws around the window. Where it is not known yet (an X11 window
     // manager frames a window once it is mapped) a guess, and a frame_changed event follows
-    // when it becomes known or changes. A platform that draws no frame of its own (the
-    // terminal, the simulation) has none to report.
+    // when it becomes known or changes. A platform that lays out windows of its own making
+    // (the simulation; the terminal, in character cells) reports none.
     virtual FrameInsets window_frame(WindowId window) {
         (void)window;
         return {};
