@@ -69,6 +69,15 @@ class PlatformTest : public ::testing::Test {
         return desc;
     }
 
+    // The Setup dialog's window: a dialog kept off the taskbar.
+    static platform::WindowDesc setup_spec() {
+        platform::WindowDesc desc;
+        desc.name = "Form2";
+        desc.caption = "Setup";
+        desc.bounds = {1890, 5160, 3825, 1065};
+        return desc;
+    }
+
     static platform::ControlDesc control(const char* name, platform::ControlKind kind,
                                          platform::Rect bounds,
                                          platform::ControlId parent = platform::ControlId::none,

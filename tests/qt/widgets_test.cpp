@@ -43,11 +43,7 @@ TEST_F(Widgets, OuterBoundsIncludeTheFrame) {
 }
 
 TEST_F(Widgets, ClientAreaIsWhatTheFrameLeavesAndTheFrameIsReported) {
-    platform::WindowDesc desc;
-    desc.name = "Setup";
-    desc.caption = "Setup";
-    desc.bounds = {1890, 5160, 3825, 1065};
-    const WindowId window = platform.create_window(desc);
+    const WindowId window = platform.create_window(setup_spec());
     QWidget* widget = platform.window_widget(window);
     // Until the window manager's frame is known, a title bar and thin borders are assumed.
     const platform::FrameInsets assumed = platform.window_frame(window);
@@ -221,11 +217,7 @@ TEST_F(Widgets, ScreenReadersActionsReachTheProgramAsClicksDo) {
 
 TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
     const WindowId main = shown_main_window();
-    platform::WindowDesc desc;
-    desc.name = "Form2";
-    desc.caption = "Setup";
-    desc.bounds = {1890, 5160, 3825, 1065};
-    const WindowId setup = platform.create_window(desc);
+    const WindowId setup = platform.create_window(setup_spec());
     QAccessibleInterface* frame =
         QAccessible::queryAccessibleInterface(platform.window_widget(main));
     QAccessibleInterface* dialog =
@@ -238,11 +230,7 @@ TEST_F(Widgets, WindowsAreAFrameAndDialogsToAScreenReader) {
 }
 
 TEST_F(Widgets, NoControlHoldsTheFocusAtFirstAndTabSkipsTheHiddenButton) {
-    platform::WindowDesc desc;
-    desc.name = "Form2";
-    desc.caption = "Setup";
-    desc.bounds = {1890, 5160, 3825, 1065};
-    const WindowId window = platform.create_window(desc);
+    const WindowId window = platform.create_window(setup_spec());
     // First in the tab order, and lying under the frame created after it: the logic says it
     // takes no focus.
     const auto hidden = platform.create_control(
