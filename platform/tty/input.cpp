@@ -118,47 +118,31 @@ void TtyPlatform::release_escape() {
 }
 
 void TtyPlatform::take_mouse(int column, int row, unsigned long bits) {
-    // Curses joins a press and its release that arrive together into a click, and two such
-    // into a double click; a press it takes for a button still down it does not report, only
-    // the release. Each click counts once however it comes: a press, a click (two for a
-    // double, three for a triple), or a release whose press was not seen. They are queued as
-    // presses, each acted on in its turn (the first may open a dialog the next one meets).
-    struct ButtonBits {
-        unsigned long pressed, released, clicked, doubled, tripled;
+    // Curses joins a press and its release read together into a click, and two such into a
+    // double click (releases are in its mask so that it keeps track of the buttons); each
+    // counts as that many presses. They are queued one by one, each acted on in its turn (the
+    // first may open a dialog the next one meets).
+    const auto presses = [bits](unsigned long pressed, unsigned long clicked, unsigned long doubled,
+                                unsigned long tripled) {
+        return (bits & tripled) != 0               ? 3
+               : (bits & doubled) != 0             ? 2
+               : (bits & (pressed | clicked)) != 0 ? 1
+                                                   : 0;
     };
-    const auto count = [bits](bool& down, const ButtonBits& button) {
-        if ((bits & button.pressed) != 0) {
-            down = true;
-            return 1;
-        }
-        if ((bits & button.released) != 0) {
-            const bool unseen = !down;
-            down = false;
-            return unseen ? 1 : 0;
-        }
-        const int clicks = (bits & button.tripled) != 0   ? 3
-                           : (bits & button.doubled) != 0 ? 2
-                           : (bits & button.clicked) != 0 ? 1
-                                                          : 0;
-        if (clicks > 0) {
-            down = false;
-        }
-        return clicks;
-    };
-    static constexpr ButtonBits left{BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED,
-                                     BUTTON1_DOUBLE_CLICKED, BUTTON1_TRIPLE_CLICKED};
-    static constexpr ButtonBits right{BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED,
-                                      BUTTON3_DOUBLE_CLICKED, BUTTON3_TRIPLE_CLICKED};
     release_escape();
     Pending press{Pending::Kind::mouse};
     press.column = column;
     press.row = row;
     press.buttons = BUTTON1_PRESSED;
-    for (int n = count(pressed_[0], left); n > 0; --n) {
+    for (int n = presses(BUTTON1_PRESSED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
+                         BUTTON1_TRIPLE_CLICKED);
+         n > 0; --n) {
         pending_.push_back(press);
     }
     press.buttons = BUTTON3_PRESSED;
-    for (int n = count(pressed_[1], right); n > 0; --n) {
+    for (int n = presses(BUTTON3_PRESSED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
+                         BUTTON3_TRIPLE_CLICKED);
+         n > 0; --n) {
         pending_.push_back(press);
     }
     if (const auto wheel = bits & static_cast<unsigned long>(BUTTON4_PRESSED | BUTTON5_PRESSED);

@@ -94,10 +94,11 @@ Terminal::Terminal() {
         }
     }
     curs_set(0);
-    // Every event of the two buttons, so that curses drops none of them: a press and its
-    // release read together come as a click, and a press after a release it missed comes
-    // only as the release (the platform counts each click once, see input.cpp). Presses are
-    // reported at once; a terminal that does not report releases still works.
+    // Every event of the two buttons: with presses alone, curses drops a press and its release
+    // read together (it makes them a click, which the mask then leaves out), so every other
+    // quick click was lost. The platform counts clicks and double clicks as presses (see
+    // input.cpp). Presses are reported at once; a terminal that does not report releases
+    // still works.
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
                   BUTTON1_TRIPLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON3_CLICKED |
                   BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED | BUTTON4_PRESSED |

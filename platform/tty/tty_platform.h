@@ -167,8 +167,6 @@ class TtyPlatform final : public platform::Platform {
     // An Escape held back for the digit that may follow it, until `escape_deadline_`.
     bool escape_held_ = false;
     platform::TimerGrid::Time escape_deadline_{};
-    // A press of the left or right button was reported and its release is still to come.
-    bool pressed_[2] = {false, false};
     bool dirty_ = true;
 };
 

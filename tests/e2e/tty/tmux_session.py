@@ -43,6 +43,10 @@ class TmuxSession:
     def close(self):
         self.tmux("kill-server", check=False)
 
+    def resize(self, columns, lines):
+        self.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(lines))
+        self.columns, self.lines = columns, lines
+
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "e2e").split("\n")[: self.lines]
 
