@@ -254,12 +254,17 @@ def zombie(pid):
         return True
 
 
+starts = []
+
+
 def start_in_tmux(program, directory, status_file, errors=None):
     """The program in a new tmux pane, under a shell that writes down how it ended (128 + N:
     killed by signal N), its standard error to `errors` if given: the session and the program's
     process id."""
     need("tmux")
-    tmux = TmuxSession(f"reliability-{os.getpid()}", columns=100, lines=30)
+    # A server of its own each time: one just killed may still be going away.
+    starts.append(program)
+    tmux = TmuxSession(f"reliability-{len(starts)}", columns=100, lines=30)
     variables = "".join(f"{key}={shlex.quote(value)} " for key, value in shim_env().items())
     redirect = f" 2>{shlex.quote(errors)}" if errors else ""
     tmux.start(f"env {variables}{shlex.quote(program)}{redirect}; "
@@ -357,7 +362,7 @@ def signals_tty(program):
     need("bash")
     with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
         write_settings(directory)
-        tmux = TmuxSession(f"reliability-bash-{os.getpid()}", columns=100, lines=30)
+        tmux = TmuxSession("reliability-bash", columns=100, lines=30)
         tmux.start("exec bash --norc --noprofile -i", directory)
         try:
             shell = int(tmux.pane("pane_pid"))
