@@ -89,7 +89,8 @@ def case_panel_columns(binary, shim):
                     return "collapse"
                 return None
             try:
-                action = session.wait_for(f"what a click at column {at} does", outcome_of, 1.0)
+                # A click that does nothing shows nothing: 2 s without a change says so.
+                action = session.wait_for(f"what a click at column {at} does", outcome_of, 2.0)
             except Failure:
                 action = "nothing"
             actions[at] = action
@@ -156,6 +157,7 @@ def case_too_small(binary, shim):
         run.session.wait_for_text("Press Ctrl-C to end Tarnlow.")
         check_message(run, 40)
         run.session.keys("Enter", "o", "Space", "Escape", "Escape", "c", "F4", "F10", "Enter")
+        # Keys that act on nothing show nothing; the resize must come after they were taken.
         time.sleep(1.5)
         check_message(run, 40)
         run.session.resize(80, 24)
@@ -341,7 +343,7 @@ def case_clicks(binary, shim):
                 click()
             session.wait_for(f"the check box turned over {clicks} times ({what})",
                              lambda lines: ("[X] Marquee Mode" in "\n".join(lines)) != before, 5)
-            time.sleep(0.5)
+            time.sleep(1.0)  # the rest of the clicks, already sent, are taken meanwhile
             if checked() == before:
                 raise Failure(f"{what}: {clicks} clicks left the box as it was")
             say(f"{what}: {clicks} clicks turned the box over {clicks} times")
@@ -349,7 +351,7 @@ def case_clicks(binary, shim):
         before = checked()
         session.tmux("send-keys", "-t", "e2e", "-l", (report(column, row, True) +
                                                       report(column, row, False)) * 2)
-        time.sleep(0.7)
+        time.sleep(1.0)
         if checked() != before:
             raise Failure("a double click in one write did not turn the box over twice")
         session.tmux("send-keys", "-t", "e2e", "-l", (report(column, row, True) +
