@@ -94,9 +94,9 @@ Terminal::Terminal() {
         }
     }
     curs_set(0);
-    // Every event of the two buttons: with presses alone, curses drops a press and its release
-    // read together (it makes them a click, which the mask then leaves out), so every other
-    // quick click was lost. The platform counts clicks and double clicks as presses (see
+    // Every event of the two buttons: with presses alone in the mask, curses loses clicks read
+    // together (it joins two into a double click, which that mask leaves out, and reports one
+    // press). The platform counts clicks and double clicks as that many presses (see
     // input.cpp). Presses are reported at once; a terminal that does not report releases
     // still works.
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
