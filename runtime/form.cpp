@@ -50,10 +50,14 @@ void Form::load() {
 }
 
 void Form::unload() {
-    if (!loaded()) {
+    // Once at a time: a second request while the handler waits in a message box (the end of
+    // the session arriving while the close box's save is reported) adds nothing.
+    if (!loaded() || unloading_) {
         return;
     }
+    unloading_ = true;
     Form_Unload();
+    unloading_ = false;
     if (!loaded()) {
         return;  // the handler unloaded the form itself
     }

@@ -224,7 +224,8 @@ class Form {
     platform::WindowState state_ = platform::WindowState::normal;
     bool visible_ = false;
     bool displayed_ = false;
-    double stretch_ = 1;  // how much wider than designed the window is laid out
+    bool unloading_ = false;  // its unload handler is running
+    double stretch_ = 1;      // how much wider than designed the window is laid out
     platform::IconId icon_ = platform::IconId::program;
 };
 

@@ -16,13 +16,16 @@ namespace tarnlow::qt {
 
 namespace {
 
-constexpr std::array<int, 4> watched_signals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// SIGXCPU (the CPU-time limit reached) and SIGPWR (the power failing) would end the process
+// unsaved; they end it as SIGTERM does.
+constexpr std::array<int, 6> watched_signals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGPWR};
 
 // The write end of the self-pipe. A signal handler can reach nothing else; it is set only while
 // a watcher lives.
 volatile std::sig_atomic_t signal_write_fd = -1;
 
 std::array<struct sigaction, watched_signals.size()> previous_actions{};
+struct sigaction previous_pipe_action {};
 
 extern "C" void on_signal(int number) {
     const int saved_errno = errno;
@@ -89,6 +92,11 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> on_end) : on_end_(std
         for (std::size_t i = 0; i < watched_signals.size(); ++i) {
             ::sigaction(watched_signals[i], &action, &previous_actions[i]);
         }
+        // A write to a closed pipe fails with EPIPE instead of ending the program unsaved.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previous_pipe_action);
     }
     // Logging out: the session manager asks the program to save. Qt wants a direct connection
     // here, since the manager waits for the answer.
@@ -109,6 +117,7 @@ SessionEndWatcher::~SessionEndWatcher() {
         for (std::size_t i = 0; i < watched_signals.size(); ++i) {
             ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
         }
+        ::sigaction(SIGPIPE, &previous_pipe_action, nullptr);
         notifier_.reset();
         const int write_fd = signal_write_fd;
         signal_write_fd = -1;
@@ -118,7 +127,8 @@ SessionEndWatcher::~SessionEndWatcher() {
 }
 
 void SessionEndWatcher::fire() {
-    // One at a time: a second signal while the first one's end runs adds nothing.
+    // One at a time: a further signal while the end runs (its save, a message box of it)
+    // adds nothing, so no burst of signals cuts the save short.
     if (running_ || !on_end_) {
         return;
     }

@@ -1,6 +1,6 @@
-// The end of the session reaching the Qt event loop: SIGTERM, SIGINT, SIGHUP and SIGQUIT through
-// a self-pipe, and the session manager's logout through Qt; and the end Qt itself chooses when
-// the display connection is lost.
+// The end of the session reaching the Qt event loop: SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU
+// and SIGPWR through a self-pipe, and the session manager's logout through Qt; and the end Qt
+// itself chooses when the display connection is lost.
 #pragma once
 
 #include <QObject>
@@ -11,10 +11,11 @@
 
 namespace tarnlow::qt {
 
-// While it lives, the four signals and the session's end call `on_end` from the event loop. Qt
-// does nothing on a signal by itself: the process would die without saving. SIGQUIT (what
-// Ctrl-backslash sends in a terminal) is an end asked for like the others; a crash (SIGSEGV,
-// SIGABRT) is not answered, since a crashed program's figures cannot be trusted.
+// While it lives, the six signals and the session's end call `on_end` from the event loop, once
+// while it runs however many arrive, and SIGPIPE is ignored. Qt does nothing on a signal by
+// itself: the process would die without saving. SIGQUIT (what Ctrl-backslash sends in a
+// terminal) is an end asked for like the others; a crash (SIGSEGV, SIGABRT) is not answered,
+// since a crashed program's figures cannot be trusted.
 class SessionEndWatcher {
   public:
     explicit SessionEndWatcher(std::function<void()> on_end);

@@ -1,5 +1,6 @@
 #include "platform/tty/canvas.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/tty/curses_api.h"
@@ -115,6 +116,25 @@ void Canvas::frame(const CellRect& rect, int attrs) const {
     put(right, rect.top, ACS_URCORNER, attrs);
     put(rect.left, bottom, ACS_LLCORNER, attrs);
     put(right, bottom, ACS_LRCORNER, attrs);
+}
+
+std::vector<std::string> wrap_words(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    const auto limit = static_cast<std::size_t>(std::max(1, width));
+    while (!text.empty()) {
+        if (text.size() <= limit) {
+            lines.emplace_back(text);
+            break;
+        }
+        std::size_t cut = text.rfind(' ', limit);
+        const bool at_blank = cut != std::string_view::npos && cut > 0;
+        if (!at_blank) {
+            cut = limit;
+        }
+        lines.emplace_back(text.substr(0, cut));
+        text.remove_prefix(cut + (at_blank ? 1 : 0));
+    }
+    return lines;
 }
 
 }  // namespace tarnlow::tty

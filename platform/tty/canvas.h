@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tty/layout.h"
 
@@ -52,5 +53,9 @@ class Canvas {
 
 // The caption as shown ('&' markers removed) and its mnemonic.
 std::string plain_caption(std::string_view caption, Mnemonic* mnemonic = nullptr);
+
+// `text` in lines of at most `width` columns, broken at blanks (the blank dropped), a word
+// longer than a line cut where the line ends.
+std::vector<std::string> wrap_words(std::string_view text, int width);
 
 }  // namespace tarnlow::tty

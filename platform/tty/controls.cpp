@@ -61,18 +61,27 @@ void draw_label(const Canvas& canvas, const Control& control, const CellRect& ce
 void draw_button(const Canvas& canvas, const Control& control, const CellRect& cells,
                  bool focused) {
     canvas.fill(cells);
-    const int width = caption_width(control.desc.caption) + 4;
-    const int column = width < cells.width ? cells.left + (cells.width - width) / 2 : cells.left;
+    const int text_width = caption_width(control.desc.caption);
     const int row = middle_row(cells);
     const int attrs = focused ? attr_reverse : attr_normal;
     const Canvas inside = canvas.clipped(cells);
-    int next = inside.text(column, row, "[ ", attrs);
     // The letter that presses it is underlined, as a mnemonic is.
     const std::string& caption = control.desc.caption;
     const bool first_letter = caption.find('&') == std::string::npos && !caption.empty() &&
                               std::isgraph(static_cast<unsigned char>(caption.front())) != 0;
-    next = inside.caption(next, row, first_letter ? "&" + caption : caption, attrs);
-    inside.text(next, row, " ]", attrs);
+    const std::string marked = first_letter ? "&" + caption : caption;
+    if (text_width + 4 > cells.width) {
+        // Too narrow for its caption: drawn from its left edge and cut at its right.
+        const int next = inside.text(cells.left, row, "[ ", attrs);
+        inside.text(inside.caption(next, row, marked, attrs), row, " ]", attrs);
+        return;
+    }
+    // The brackets stand at the edges of the cells that take the button's clicks, the caption
+    // centred between them ("[    Reset    ]"), so no blank cell presses a button.
+    inside.fill(CellRect{cells.left, row, cells.width, 1}, attrs);
+    inside.text(cells.left, row, "[", attrs);
+    inside.text(cells.right() - 1, row, "]", attrs);
+    inside.caption(cells.left + (cells.width - text_width) / 2, row, marked, attrs);
 }
 
 void draw_check_box(const Canvas& canvas, const Control& control, const CellRect& cells,

@@ -1,5 +1,6 @@
 // The wait, the queue and the screen: what the loop, the nested waits and the yield share.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +18,15 @@ using platform::Event;
 using platform::WindowId;
 
 void TtyPlatform::collect(bool block) {
-    // Blocking, the wait ends when the next tick falls due; with no awake timer, only when
-    // something arrives.
+    // Blocking, the wait ends when the next tick falls due or a held Escape times out; with
+    // neither, only when something arrives.
     std::optional<timespec> timeout = timespec{0, 0};
     if (block) {
-        timeout = poll_timeout(timers_.next_due(), monotonic_now());
+        std::optional<platform::TimerGrid::Time> due = timers_.next_due();
+        if (escape_held_) {
+            due = due ? std::min(*due, escape_deadline_) : escape_deadline_;
+        }
+        timeout = poll_timeout(due, monotonic_now());
     }
     const timespec* wait = timeout ? &*timeout : nullptr;
     pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {input_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
@@ -37,12 +42,16 @@ void TtyPlatform::collect(bool block) {
     if (arrived.end_session) {
         pending_.push_back(Pending{Pending::Kind::end_session});
     }
+    // What is still to read comes first; a hangup often arrives with POLLIN set, and reads
+    // that then find nothing mean the same.
     if ((fds[1].revents & POLLIN) != 0) {
         read_terminal_input();
-    } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The terminal has gone: nobody is left to use the program, so the session ends.
-        input_open_ = false;
-        pending_.push_back(Pending{Pending::Kind::end_session});
+    }
+    if (input_open_ && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        terminal_gone();
+    }
+    if (escape_held_ && monotonic_now() >= escape_deadline_) {
+        release_escape();
     }
     // The ticks due now run in turn after what arrived before them.
     if (const auto due = timers_.next_due(); due && *due <= monotonic_now()) {
@@ -51,19 +60,21 @@ void TtyPlatform::collect(bool block) {
 }
 
 void TtyPlatform::read_terminal_input() {
-    for (;;) {
+    for (bool first = true;; first = false) {
         const int code = wgetch(stdscr);
         if (code == ERR) {
+            // Readable, yet nothing to read: the terminal's end of input (a hangup) or an
+            // error reading it. Left open, the poll would report it for ever.
+            int waiting = 0;
+            if (first && (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0)) {
+                terminal_gone();
+            }
             return;
         }
         if (code == KEY_MOUSE) {
             MEVENT mouse{};
             if (getmouse(&mouse) == OK) {
-                Pending click{Pending::Kind::mouse};
-                click.column = mouse.x;
-                click.row = mouse.y;
-                click.buttons = static_cast<unsigned long>(mouse.bstate);
-                pending_.push_back(click);
+                take_mouse(mouse.x, mouse.y, static_cast<unsigned long>(mouse.bstate));
             }
             continue;
         }
@@ -71,13 +82,52 @@ void TtyPlatform::read_terminal_input() {
             pending_.push_back(Pending{Pending::Kind::resize});
             continue;
         }
-        Pending key{Pending::Kind::key};
-        key.code = code;
-        pending_.push_back(key);
+        take_key(code);
     }
 }
 
+void TtyPlatform::terminal_gone() {
+    // Nobody is left to use the program: the session ends, and what would wait for an answer
+    // is dismissed (see pump).
+    if (!input_open_) {
+        return;
+    }
+    input_open_ = false;
+    release_escape();
+    pending_.push_back(Pending{Pending::Kind::end_session});
+}
+
+bool TtyPlatform::dismiss_dialogs() {
+    // With the terminal gone no one can answer: every open message box and menu closes as
+    // Escape closes it, and a message's text goes to standard error, where it may still be
+    // read (a log, a redirection).
+    bool dismissed = false;
+    for (const Overlay& overlay : overlays_) {
+        if (const auto* box = std::get_if<MessageBox*>(&overlay);
+            box != nullptr && !(*box)->closed) {
+            std::string text;
+            for (const std::string& line : (*box)->lines) {
+                text.append(text.empty() ? "" : "\n").append(line);
+            }
+            std::fprintf(stderr, "tarnlow: %s\n", text.c_str());
+            std::fflush(stderr);
+        }
+        std::visit(
+            [&](auto* open) {
+                if (!open->closed) {
+                    press(*open, KeyPress{Key::escape});
+                    dismissed = true;
+                }
+            },
+            overlay);
+    }
+    return dismissed;
+}
+
 void TtyPlatform::pump(bool block) {
+    if (!input_open_ && dismiss_dialogs()) {
+        block = false;  // the waits of the dialogs just closed end now
+    }
     if (pending_.empty()) {
         collect(block);
     }
@@ -101,11 +151,15 @@ void TtyPlatform::dispatch(const Pending& item) {
             timers_.run_due(
                 [this](platform::TimerId id, WindowId owner) { deliver(Event::tick(id, owner)); });
             break;
-        case Pending::Kind::end_session: {
-            deliver(Event::end_session());
-            signals_.stops_answered();  // the program chose to go on
+        case Pending::Kind::end_session:
+            // Once while the end runs, however many requests arrive (a closed terminal sends
+            // two hangups); its message boxes wait for an answer, or close with the terminal.
+            if (!ending_) {
+                ending_ = true;
+                deliver(Event::end_session());
+                ending_ = false;  // the program chose to go on
+            }
             break;
-        }
         case Pending::Kind::resize:
             terminal_.update_size();
             changed();
@@ -174,9 +228,16 @@ void TtyPlatform::compose() {
             std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.lines());
         const std::string needed =
             std::to_string(needed_columns) + "x" + std::to_string(needed_lines);
-        whole.text(0, 0, "Terminal too small (" + size + ").", attr_bold);
-        whole.text(0, 1, "Tarnlow needs " + needed + ".");
-        whole.text(0, 2, "Enlarge it to see the windows.");
+        // Only this shows, wrapped to the width, and only the resize and Ctrl-C act.
+        const std::string parts[] = {
+            "Terminal too small (" + size + ").", "Tarnlow needs " + needed + ".",
+            "Enlarge it to see the windows.", "Press Ctrl-C to end Tarnlow."};
+        int row = 0;
+        for (const std::string& part : parts) {
+            for (const std::string& line : wrap_words(part, terminal_.columns())) {
+                whole.text(0, row++, line, &part == parts ? attr_bold : attr_normal);
+            }
+        }
         return;
     }
     const Canvas desk = whole.clipped(area);

@@ -4,6 +4,7 @@
 // its keys work whatever is open, as the shell's icon does on a desktop.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/shell_record.h"
 #include "platform/tty/curses_api.h"
@@ -40,9 +41,12 @@ KeyPress translate(int code) {
             return {Key::page_up};
         case KEY_NPAGE:
             return {Key::page_down};
+        // Find and Select are where some terminals' descriptions put Home and End.
         case KEY_HOME:
+        case KEY_FIND:
             return {Key::home};
         case KEY_END:
+        case KEY_SELECT:
             return {Key::end};
         case 12:  // Ctrl-L, the terminal's own "draw it all again"
             return {Key::redraw};
@@ -73,7 +77,80 @@ KeyPress translate(int code) {
     return {};
 }
 
+// How long an Escape waits for the digit that makes it a function key; after it, the Escape
+// is a key of its own (Esc Esc gives it at once).
+constexpr auto escape_wait = std::chrono::milliseconds(1000);
+
 }  // namespace
+
+void TtyPlatform::take_key(int code) {
+    // Esc and a digit stand for a function key (Esc 1 for F1 ... Esc 0 for F10), for terminals
+    // that have none, as other terminal programs take them.
+    Pending key{Pending::Kind::key};
+    key.code = code;
+    if (escape_held_) {
+        escape_held_ = false;
+        if (code >= '0' && code <= '9') {
+            key.code = KEY_F(code == '0' ? 10 : code - '0');
+        } else {
+            Pending escape{Pending::Kind::key};
+            escape.code = 27;
+            pending_.push_back(escape);
+            if (code == 27) {
+                return;  // Esc Esc: the Escape at once
+            }
+        }
+    } else if (code == 27) {
+        escape_held_ = true;
+        escape_deadline_ = monotonic_now() + escape_wait;
+        return;
+    }
+    pending_.push_back(key);
+}
+
+void TtyPlatform::release_escape() {
+    if (escape_held_) {
+        escape_held_ = false;
+        Pending escape{Pending::Kind::key};
+        escape.code = 27;
+        pending_.push_back(escape);
+    }
+}
+
+void TtyPlatform::take_mouse(int column, int row, unsigned long bits) {
+    // Curses joins a press and its release read together into a click, and two such into a
+    // double click (releases are in its mask so that it keeps track of the buttons); each
+    // counts as that many presses. They are queued one by one, each acted on in its turn (the
+    // first may open a dialog the next one meets).
+    const auto presses = [bits](unsigned long pressed, unsigned long clicked, unsigned long doubled,
+                                unsigned long tripled) {
+        return (bits & tripled) != 0               ? 3
+               : (bits & doubled) != 0             ? 2
+               : (bits & (pressed | clicked)) != 0 ? 1
+                                                   : 0;
+    };
+    release_escape();
+    Pending press{Pending::Kind::mouse};
+    press.column = column;
+    press.row = row;
+    press.buttons = BUTTON1_PRESSED;
+    for (int n = presses(BUTTON1_PRESSED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
+                         BUTTON1_TRIPLE_CLICKED);
+         n > 0; --n) {
+        pending_.push_back(press);
+    }
+    press.buttons = BUTTON3_PRESSED;
+    for (int n = presses(BUTTON3_PRESSED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
+                         BUTTON3_TRIPLE_CLICKED);
+         n > 0; --n) {
+        pending_.push_back(press);
+    }
+    if (const auto wheel = bits & static_cast<unsigned long>(BUTTON4_PRESSED | BUTTON5_PRESSED);
+        wheel != 0) {
+        press.buttons = wheel;
+        pending_.push_back(press);
+    }
+}
 
 void TtyPlatform::on_key(int code) {
     const KeyPress key = translate(code);
@@ -84,6 +161,9 @@ void TtyPlatform::on_key(int code) {
         terminal_.redraw_all();
         changed();
         return;
+    }
+    if (too_small()) {
+        return;  // the windows are not shown, so no key acts on them; Ctrl-C still ends
     }
     if (!overlays_.empty()) {
         std::visit([&](auto* open) { press(*open, key); }, overlays_.back());

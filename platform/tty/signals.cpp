@@ -15,27 +15,20 @@ namespace tarnlow::tty {
 namespace {
 
 // SIGQUIT (Ctrl-backslash, which cbreak mode leaves to the terminal) asks for an end like the
-// others, so the records are saved. A crash is not answered with a save: the figures of a
-// program that crashed cannot be trusted, and the periodic save has kept them up to a minute ago.
-constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// others, so the records are saved; so do SIGXCPU (the CPU-time limit reached) and SIGPWR (the
+// power failing), which would otherwise end the process unsaved. A crash is not answered with a
+// save: the figures of a program that crashed cannot be trusted, and the periodic save has kept
+// them up to a minute ago.
+constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGPWR};
 constexpr int fatal_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr int handled_count = 10;  // stop signals, SIGWINCH, fatal signals
-static_assert(std::size(stop_signals) + 1 + std::size(fatal_signals) == handled_count);
+constexpr int handled_count = 13;  // stop signals, SIGWINCH, fatal signals, SIGPIPE
+static_assert(std::size(stop_signals) + 1 + std::size(fatal_signals) + 1 == handled_count);
 
-// A signal handler reaches only static storage: the pipe's write end and the count of stop
-// requests not yet answered.
+// A signal handler reaches only static storage: the pipe's write end.
 volatile std::sig_atomic_t pipe_write_fd = -1;
-volatile std::sig_atomic_t pending_stops = 0;
 
 void on_notice(int signal_number) {
     const int saved_errno = errno;
-    if (signal_number != SIGWINCH) {
-        pending_stops = pending_stops + 1;
-    }
-    if (signal_number != SIGWINCH && pending_stops > 1) {
-        emergency_restore_terminal();
-        _exit(128 + signal_number);
-    }
     const char byte = signal_number == SIGWINCH ? 'w' : 's';
     if (pipe_write_fd >= 0) {
         // A full pipe already holds a wake-up, so a failed write loses nothing.
@@ -68,7 +61,6 @@ SignalPipe::SignalPipe() {
     read_fd_ = ends[0];
     write_fd_ = ends[1];
     pipe_write_fd = write_fd_;
-    pending_stops = 0;
     int slot = 0;
     for (int signal_number : stop_signals) {
         install(signal_number, on_notice, previous_[slot++]);
@@ -77,6 +69,10 @@ SignalPipe::SignalPipe() {
     for (int signal_number : fatal_signals) {
         install(signal_number, on_fatal, previous_[slot++]);
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_[slot++]);
 }
 
 SignalPipe::~SignalPipe() {
@@ -88,13 +84,10 @@ SignalPipe::~SignalPipe() {
     for (int signal_number : fatal_signals) {
         sigaction(signal_number, &previous_[slot++], nullptr);
     }
+    sigaction(SIGPIPE, &previous_[slot++], nullptr);
     pipe_write_fd = -1;
     close(read_fd_);
     close(write_fd_);
-}
-
-void SignalPipe::stops_answered() {
-    pending_stops = 0;
 }
 
 SignalPipe::Arrived SignalPipe::drain() {

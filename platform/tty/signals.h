@@ -1,9 +1,11 @@
-// Signals the program answers. SIGTERM, SIGINT, SIGHUP and SIGQUIT ask the session to end and
-// SIGWINCH says the terminal changed size: the handlers only write a byte to a self-pipe, which the
-// event loop polls beside the keyboard, so the answer runs as an ordinary event on the one thread.
-// A second stop request before the first was answered ends the process at once, the terminal
-// restored. Fatal signals (a crash, an abort) restore the terminal before the process
-// dies of them as it would have.
+// Signals the program answers. SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU and SIGPWR ask the
+// session to end and SIGWINCH says the terminal changed size: the handlers only write a byte to
+// a self-pipe, which the event loop polls beside the keyboard, so the answer runs as an ordinary
+// event on the one thread. No stop request ends the process from the handler: the save at the
+// end is never cut short (a closed terminal sends two hangups, one from the shell and one from
+// the kernel). SIGPIPE is ignored, so a write to a closed pipe fails instead of ending the
+// program. Fatal signals (a crash, an abort) restore the terminal before the process dies of
+// them as it would have.
 #pragma once
 
 #include <csignal>
@@ -28,13 +30,11 @@ class SignalPipe {
     };
     // Takes what has arrived since the last call.
     Arrived drain();
-    // The program has answered the stop requests so far; a later one is a first one again.
-    void stops_answered();
 
   private:
     int read_fd_ = -1;
     int write_fd_ = -1;
-    struct sigaction previous_[10] = {};
+    struct sigaction previous_[13] = {};
 };
 
 }  // namespace tarnlow::tty

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/tty/curses_api.h"
 
@@ -80,9 +81,29 @@ Terminal::Terminal() {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
+    // Home and End as tmux, screen, rxvt and the Linux console send them, where the TERM in
+    // use does not know them (a terminal description of another terminal, as inside tmux);
+    // a sequence the description already gives a key keeps it.
+    for (const auto& [sequence, key] :
+         {std::pair{"\033[1~", KEY_HOME}, std::pair{"\033[4~", KEY_END},
+          std::pair{"\033[7~", KEY_HOME}, std::pair{"\033[8~", KEY_END},
+          std::pair{"\033[H", KEY_HOME}, std::pair{"\033[F", KEY_END},
+          std::pair{"\033OH", KEY_HOME}, std::pair{"\033OF", KEY_END}}) {
+        if (key_defined(sequence) == 0) {
+            define_key(sequence, key);
+        }
+    }
     curs_set(0);
-    mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
-    // Presses are reported at once; a terminal that does not report releases still works.
+    // Every event of the two buttons: with presses alone in the mask, curses loses clicks read
+    // together (it joins two into a double click, which that mask leaves out, and reports one
+    // press). The platform counts clicks and double clicks as that many presses (see
+    // input.cpp). Presses are reported at once; a terminal that does not report releases
+    // still works.
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                  BUTTON1_TRIPLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON3_CLICKED |
+                  BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED | BUTTON4_PRESSED |
+                  BUTTON5_PRESSED,
+              nullptr);
     mouseinterval(0);
 
     if (usable(capability("kmous"))) {

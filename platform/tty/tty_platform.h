@@ -14,8 +14,12 @@
 //   [x] a taskbar line and a notification area on it (F9 clicks the icon, F10 its menu), the
 //       shell's icon table (shell_icons.h)
 //   [x] message boxes and the pop-up menu drawn as boxes above every window
-//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; resizes are followed and
-//       a terminal too small for the scene is said so
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGPWR end the session with a save, once
+//       however many arrive; resizes are followed, and a terminal too small for the scene is
+//       said so and takes no keys but the end
+//   [x] the terminal gone (a hangup, the end of its input, a read error): open message boxes
+//       and menus close as dismissed, their texts go to standard error, the session ends
+//   [x] Esc and a digit for a function key (Esc 0 for F10), for terminals without them
 //   [x] swap figures from the kernel; the settings file by the POSIX code
 // Lacks:
 //   [ ] pictures (a letter stands for each) and fonts (a text is as wide as its characters)
@@ -111,6 +115,8 @@ class TtyPlatform final : public platform::Platform {
     // event_loop.cpp
     void collect(bool block);
     void read_terminal_input();
+    void terminal_gone();
+    bool dismiss_dialogs();
     void pump(bool block);
     void dispatch(const Pending& item);
     void deliver(const platform::Event& event);
@@ -118,6 +124,9 @@ class TtyPlatform final : public platform::Platform {
     void compose();
 
     // input.cpp
+    void take_key(int code);
+    void release_escape();
+    void take_mouse(int column, int row, unsigned long buttons);
     void on_key(int code);
     void on_mouse(int column, int row, unsigned long buttons);
     void on_window_click(platform::WindowId window, int column, int row, bool left);
@@ -153,7 +162,11 @@ class TtyPlatform final : public platform::Platform {
     std::uint32_t last_timer_id_ = 0;
     int pointer_column_ = 0;  // where the pointer was last seen, for the pop-up menu
     int pointer_row_ = 0;
-    bool input_open_ = true;
+    bool input_open_ = true;  // false once the terminal is gone
+    bool ending_ = false;     // the end of the session is being delivered
+    // An Escape held back for the digit that may follow it, until `escape_deadline_`.
+    bool escape_held_ = false;
+    platform::TimerGrid::Time escape_deadline_{};
     bool dirty_ = true;
 };
 

@@ -2,10 +2,19 @@
 """Reliability of the real Linux program: the records survive the signals that end it, the window
 survives its tray host going away, and the resident memory stays flat over a long run.
 
-    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP, SIGQUIT to the Qt program
-                                         under Xvfb
+    linux_e2e.py signals-qt TARNLOW      SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGPWR
+                                         to the Qt program under Xvfb, 100 SIGTERMs at once,
+                                         and SIGPIPE, which it ignores
     linux_e2e.py signals-tty TARNLOW     the same to the terminal program in tmux, Ctrl-\\
-                                         typed in it, and its terminal closed under it
+                                         typed in it, its terminal closed under it, and
+                                         the tmux session of an interactive bash that started
+                                         it killed (two hangups)
+    linux_e2e.py terminal-gone-tty TARNLOW
+                                         the terminal closed while the end's message box of
+                                         a read-only tarnlow.ini is open (after the close box,
+                                         after SIGTERM) or about to open: the process is gone
+                                         within 5 s without spinning, the message is on its
+                                         standard error, and the next start is not refused
     linux_e2e.py tray-restart-qt TARNLOW the tray host (trayer) ended and restarted while in
                                          the tray, again and again: the window is back on
                                          the taskbar within 2 s each time, and in the new
@@ -172,7 +181,15 @@ def wait_exit(process, what):
         raise Failure(f"{what} did not end within {EXIT_TIMEOUT} s") from None
 
 
-SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT)
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU,
+           signal.SIGPWR)
+BURST = 100
+
+
+def burst(pid, number=signal.SIGTERM):
+    """`BURST` signals at once, as a closed terminal's hangups or a shutdown's SIGTERMs come."""
+    for _ in range(BURST):
+        os.kill(pid, number)
 
 
 def signals_qt(program):
@@ -192,7 +209,24 @@ def signals_qt(program):
                 saved += 1
                 say(f"signals-qt: {number.name} with the caption at {title!r}: "
                     f"{exit_description(code)}, records {low:g} and {high:g} saved")
-        say(f"signals-qt: tried {len(SIGNALS)} signals, records saved after {saved}")
+        with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+            write_settings(directory)
+            process = start_qt(display, program, directory)
+            poll("the window's first figure", lambda: display.main_window_title(process.pid),
+                 START_TIMEOUT)
+            os.kill(process.pid, signal.SIGPIPE)
+            time.sleep(1)
+            if process.poll() is not None:
+                raise Failure(f"SIGPIPE ended the Qt program: {exit_description(process.returncode)}")
+            burst(process.pid)
+            code = wait_exit(process, f"the Qt program after {BURST} SIGTERMs")
+            if code != 0:
+                raise Failure(f"{BURST} SIGTERMs ended the Qt program with {exit_description(code)}")
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-qt: SIGPIPE ignored (still running a second later); then {BURST} "
+                f"SIGTERMs at once: exit code 0, records {low:g} and {high:g} saved")
+        say(f"signals-qt: tried {len(SIGNALS) + 1} ways to end it, records saved after {saved}")
     finally:
         display.close()
 
@@ -220,14 +254,21 @@ def zombie(pid):
         return True
 
 
-def start_in_tmux(program, directory, status_file):
+starts = []
+
+
+def start_in_tmux(program, directory, status_file, errors=None):
     """The program in a new tmux pane, under a shell that writes down how it ended (128 + N:
-    killed by signal N): the session and the program's process id."""
+    killed by signal N), its standard error to `errors` if given: the session and the program's
+    process id."""
     need("tmux")
-    tmux = TmuxSession(f"reliability-{os.getpid()}", columns=100, lines=30)
+    # A server of its own each time: one just killed may still be going away.
+    starts.append(program)
+    tmux = TmuxSession(f"reliability-{len(starts)}", columns=100, lines=30)
     variables = "".join(f"{key}={shlex.quote(value)} " for key, value in shim_env().items())
-    tmux.start(f"env {variables}{shlex.quote(program)}; echo $? > {shlex.quote(status_file)}",
-               directory)
+    redirect = f" 2>{shlex.quote(errors)}" if errors else ""
+    tmux.start(f"env {variables}{shlex.quote(program)}{redirect}; "
+               f"echo $? > {shlex.quote(status_file)}", directory)
     shell = int(tmux.pane("pane_pid"))
     return tmux, poll("the program under the pane's shell", lambda: child_of(shell), START_TIMEOUT)
 
@@ -290,7 +331,134 @@ def signals_tty(program):
                 f"saved")
         finally:
             tmux.close()
-    say(f"signals-tty: tried {len(SIGNALS) + 2} ways to end it, records saved after {saved}")
+    # A burst of SIGTERMs, after a SIGPIPE that must change nothing.
+    with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+        write_settings(directory)
+        status_file = os.path.join(directory, "exit-status")
+        tmux, pid = start_in_tmux(program, directory, status_file)
+        try:
+            poll("the window's first figure",
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            os.kill(pid, signal.SIGPIPE)
+            time.sleep(1)
+            if os.path.exists(status_file):
+                raise Failure("SIGPIPE ended the terminal program")
+            burst(pid)
+            poll(f"the terminal program to end after {BURST} SIGTERMs",
+                 lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
+                 EXIT_TIMEOUT)
+            with open(status_file) as file:
+                status = int(file.read())
+            if status != 0:
+                raise Failure(f"{BURST} SIGTERMs ended the terminal program with {status}")
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-tty: SIGPIPE ignored; then {BURST} SIGTERMs at once: exit code 0, "
+                f"records {low:g} and {high:g} saved")
+        finally:
+            tmux.close()
+    # An interactive bash in the pane starts the program; killing the tmux session hangs up the
+    # terminal: bash passes its SIGHUP on to the program and the kernel sends one too.
+    need("bash")
+    with tempfile.TemporaryDirectory(prefix="tarnlow-signal-") as directory:
+        write_settings(directory)
+        tmux = TmuxSession("reliability-bash", columns=100, lines=30)
+        tmux.start("exec bash --norc --noprofile -i", directory)
+        try:
+            shell = int(tmux.pane("pane_pid"))
+            variables = "".join(f"{key}={shlex.quote(value)} " for key, value in shim_env().items())
+            tmux.keys("-l", f"env {variables}{shlex.quote(program)}")
+            tmux.keys("Enter")
+            pid = poll("the program under the interactive bash", lambda: child_of(shell),
+                       START_TIMEOUT)
+            poll("the window's first figure",
+                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            tmux.tmux("kill-session", "-t", "e2e")
+            poll("the terminal program to end with its terminal",
+                 lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)
+            low, high = check_records(directory)
+            saved += 1
+            say(f"signals-tty: bash -i in the pane started it, the tmux session killed: records "
+                f"{low:g} and {high:g} saved")
+        finally:
+            tmux.close()
+    say(f"signals-tty: tried {len(SIGNALS) + 4} ways to end it, records saved after {saved}")
+
+
+def cpu_seconds(pid):
+    """User and system CPU time the process has used so far, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def terminal_gone_tty(program):
+    """A read-only tarnlow.ini cannot be saved at the end; the terminal closes while the message
+    saying so is open (or before it opens): nobody can answer it, so the program writes it to
+    standard error and ends."""
+    ends = (("after the close box (F4)", lambda tmux, pid: tmux.keys("F4")),
+            ("after SIGTERM", lambda tmux, pid: os.kill(pid, signal.SIGTERM)),
+            ("before it opens", None))
+    for what, end in ends:
+        with tempfile.TemporaryDirectory(prefix="tarnlow-gone-") as directory:
+            write_settings(directory)
+            settings = os.path.join(directory, "tarnlow.ini")
+            os.chmod(settings, 0o444)
+            with open(settings, "rb") as file:
+                before = file.read()
+            errors = os.path.join(directory, "errors")
+            tmux, pid = start_in_tmux(program, directory, os.path.join(directory, "status"),
+                                      errors)
+            try:
+                poll("the window's first figure",
+                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+                if end is not None:
+                    end(tmux, pid)
+                    poll("the message that the settings could not be saved",
+                         lambda: "could not be saved" in tmux.text(), EXIT_TIMEOUT)
+                began = time.monotonic()
+                cpu_before = cpu_seconds(pid) or 0.0
+                cpu = [cpu_before]
+
+                def gone():
+                    used = cpu_seconds(pid)
+                    if used is not None:
+                        cpu[0] = used
+                    return used is None or zombie(pid)
+                tmux.close()
+                try:
+                    poll("the process to end with its terminal", gone, 5)
+                except Failure:
+                    raise Failure(f"{what}: the process is still there 5 s after its terminal "
+                                  f"closed, {cpu[0] - cpu_before:.2f} s of CPU used") from None
+                took = time.monotonic() - began
+            finally:
+                tmux.close()
+            with open(errors, errors="replace") as file:
+                said = file.read()
+            if "could not be saved" not in said:
+                raise Failure(f"{what}: the message is not on standard error: {said!r}")
+            with open(settings, "rb") as file:
+                if file.read() != before:
+                    raise Failure(f"{what}: the read-only tarnlow.ini was changed")
+            # The lock went with the process: the next start in that directory runs.
+            os.chmod(settings, 0o644)
+            tmux, _ = start_in_tmux(program, directory, os.path.join(directory, "status-2"))
+            try:
+                poll("the next start's main window",
+                     lambda: re.search(r"Minimum Size", tmux.text()) or
+                     "already running" in tmux.text(), START_TIMEOUT)
+                if "already running" in tmux.text():
+                    raise Failure(f"{what}: the next start says another one is running")
+            finally:
+                tmux.close()
+            first_line = said.strip().splitlines()[0]
+            say(f"terminal-gone-tty: the terminal closed {what} the end's message: the process "
+                f"was gone after {took:.2f} s, {cpu[0] - cpu_before:.2f} s of CPU; standard "
+                f"error says {first_line!r}; the next start runs")
 
 
 # -- the tray host going away -----------------------------------------------------------------
@@ -418,6 +586,7 @@ def rss_qt(program, seconds=3600):
 
 
 CASES = {"signals-qt": signals_qt, "signals-tty": signals_tty,
+         "terminal-gone-tty": terminal_gone_tty,
          "tray-restart-qt": tray_restart_qt, "rss-qt": rss_qt}
 
 

@@ -2,6 +2,8 @@
 // stacking and tab order; the panel's slide position by position; the ticker past a shrunk text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -482,6 +484,32 @@ TEST_F(Windows, TheEndOfTheSessionSavesAndEndsAsTheCloseBoxDoes) {
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 1 \r\n 1 \r\n 0 \r\n");
     EXPECT_TRUE(run.sim.tray_icons().empty());
+}
+
+TEST_F(Windows, TheEndOfTheSessionWhileTheClosingSaveIsToldAddsNothing) {
+    // A read-only file: the close box's save fails and says so. The end of the session arriving
+    // while that message is open must not run the unload, and its save, a second time.
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    ScriptedRun run;
+    run.sim.set_memory_status({112345678, 100000000});
+    const auto count = [&](const std::string& entry) {
+        return std::count(run.recorder.log.begin(), run.recorder.log.end(), entry);
+    };
+    run.step([&] { ASSERT_TRUE(run.sim.press_close_box("Form1")); });
+    run.step([&] {
+        EXPECT_EQ(count("save tarnlow.ini"), 1);
+        run.app.on_event(platform::Event::end_session());
+    });
+    run.step([&] {
+        EXPECT_EQ(count("save tarnlow.ini"), 1);
+        EXPECT_EQ(count("msgbox Tarnlow"), 1);
+    });
+    run.run();
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 }  // namespace

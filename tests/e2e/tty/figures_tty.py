@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_session import Failure  # noqa: E402
+from tmux_session import Failure, button  # noqa: E402
 from tty_e2e import Run, say, write_settings  # noqa: E402
 from xtest import SwapFigures, outcome  # noqa: E402
 
@@ -72,7 +72,7 @@ def case_figures(binary, shim):
         run.start()
         run.main_window()
         run.session.keys("F2")
-        run.session.wait_for_text("[ Reset ]")
+        run.session.wait_for_match(button("Reset"))
         box_width = None
         for mb in FIGURES:
             run.figures.set(mb)
@@ -125,31 +125,31 @@ def case_keyboard(binary, shim):
         run.session.keys("Tab", "Enter", "Tab", "Space", "r", "s", "Tab", "Enter")
         time.sleep(1)
         text = run.session.text()
-        if "[ Ok ]" in text or "Okay" in text or records not in text:
+        if button("Ok").search(text) or "Okay" in text or records not in text:
             raise Failure("a key pressed a button hidden under the collapsed panel:\n" + text)
         say("with the panel collapsed, Tab, Enter, Space and the buttons' letters press nothing")
 
         run.session.keys("F2")
-        run.session.wait_for_text("[ Reset ]")
+        run.session.wait_for_match(button("Reset"))
         for caption in ("Setup", "Reset", "?"):
-            if not underlined(run, caption + " ]"):
+            if not underlined(run, caption):
                 raise Failure(f"the letter that presses {caption!r} is not underlined")
         run.session.keys("F2")
-        run.session.wait_without_text("[ Reset ]")
+        run.session.wait_without_match(button("Reset"))
         run.session.keys("F2")
-        run.session.wait_for_text("[ Reset ]")
+        run.session.wait_for_match(button("Reset"))
         say("F2 slides the panel out and back; each button's letter is underlined")
 
         # Setup is modal: the letters and a click of the main window do nothing under it.
         run.session.keys("s")
-        run.session.wait_for_text("[ Ok ]")
+        run.session.wait_for_match(button("Ok"))
         run.session.keys("r")
         for row, line in enumerate(run.session.screen()):
-            at = line.find("[ Reset ]")
-            if at >= 0:
-                run.session.click(at + 3, row)
+            found = button("Reset").search(line)
+            if found:
+                run.session.click(found.start() + 3, row)
         time.sleep(1)
-        run.session.wait_for_text("[ Ok ]")
+        run.session.wait_for_match(button("Ok"))
         # Too small for the scene, and large enough again: Setup comes back with it.
         run.session.tmux("resize-window", "-t", "e2e", "-x", "30", "-y", "8")
         run.session.wait_for_text("Terminal too small (30x8).", timeout=5)
@@ -159,11 +159,11 @@ def case_keyboard(binary, shim):
                           run.session.text())
         columns, lines = int(needed.group(1)), int(needed.group(2))
         run.session.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(lines))
-        run.session.wait_for_text("[ Ok ]", timeout=5)
+        run.session.wait_for_match(button("Ok"), timeout=5)
         say(f"shrunk, the terminal says it needs {columns}x{lines}; at that size Setup shows "
             "again at once")
         run.session.keys("c")
-        run.session.wait_without_text("[ Ok ]")
+        run.session.wait_without_match(button("Ok"))
         time.sleep(1)
         if records not in run.session.text():
             raise Failure("the main window behind Setup took a key or a click:\n" +

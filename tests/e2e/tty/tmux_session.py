@@ -1,6 +1,7 @@
 """A program run in a private tmux server: keys in, the screen out, bounded waits."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -8,6 +9,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xtest import Failure  # noqa: E402,F401 (the tests take Failure from here)
+
+
+def button(caption):
+    """A button as the terminal draws it: its caption centred between brackets at the edges of
+    the cells that take its clicks ("[    Reset    ]")."""
+    return re.compile(r"\[ +" + re.escape(caption) + r" +\]")
 
 
 class TmuxSession:
@@ -35,6 +42,10 @@ class TmuxSession:
 
     def close(self):
         self.tmux("kill-server", check=False)
+
+    def resize(self, columns, lines):
+        self.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(lines))
+        self.columns, self.lines = columns, lines
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "e2e").split("\n")[: self.lines]
@@ -73,6 +84,18 @@ class TmuxSession:
 
     def wait_without_text(self, text, timeout=10.0):
         return self.wait_for(f"{text!r} to go", lambda lines: text not in "\n".join(lines), timeout)
+
+    def shows(self, pattern):
+        """The first match of a compiled pattern on the screen, or None."""
+        return pattern.search(self.text())
+
+    def wait_for_match(self, pattern, timeout=10.0):
+        return self.wait_for(pattern.pattern, lambda lines: pattern.search("\n".join(lines)),
+                             timeout)
+
+    def wait_without_match(self, pattern, timeout=10.0):
+        return self.wait_for(f"{pattern.pattern} to go",
+                             lambda lines: not pattern.search("\n".join(lines)), timeout)
 
     def program_pid(self, name):
         """The pid of the pane shell's child called `name`."""

@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_session import Failure, TmuxSession  # noqa: E402
+from tmux_session import Failure, TmuxSession, button  # noqa: E402
 from xtest import swap_mb, outcome  # noqa: E402 (tmux_session puts its folder on the path)
 
 FIGURE = r"[ -]\d+(?:\.\d)?"
@@ -145,11 +145,10 @@ def check_figures(run, caption):
 def expand_panel(run):
     column, row = run.title_cell()
     run.session.click(column + 5, row + 1)    # the top panel's frame, off its labels
-    run.session.wait_for_text("[ Setup ]", timeout=5)
-    text = run.session.text()
-    for button in ("[ Setup ]", "[ Reset ]", "[ ? ]"):
-        if button not in text:
-            raise Failure(f"{button} missing from the expanded panel:\n{text}")
+    run.session.wait_for_match(button("Setup"), timeout=5)
+    for caption in ("Setup", "Reset", "?"):
+        if not run.session.shows(button(caption)):
+            raise Failure(f"{caption} missing from the expanded panel:\n{run.session.text()}")
     say("a click on the top panel slides the button panel out: Setup, Reset and ? appear")
 
 
@@ -166,10 +165,12 @@ def case_first_run(binary):
         run.session.keys("Enter")
         run.session.wait_for_text("Minimize to System Tray")
         text = run.session.text()
-        for part in ("Setup", "Options", "[ ] Marquee Mode", "[ ] Minimize to System Tray",
-                     "[ Ok ]", "[ Cancel ]"):
+        for part in ("Setup", "Options", "[ ] Marquee Mode", "[ ] Minimize to System Tray"):
             if part not in text:
                 raise Failure(f"{part!r} missing from the Setup dialog:\n{text}")
+        for caption in ("Ok", "Cancel"):
+            if not button(caption).search(text):
+                raise Failure(f"{caption!r} missing from the Setup dialog:\n{text}")
         say("OK opens Setup with both options unchecked, Ok and Cancel")
         run.session.keys("o")
         run.session.wait_without_text("Minimize to System Tray")
@@ -187,7 +188,7 @@ def case_panel_reset(binary):
         write_settings(run.directory, [" 0 ", " 99999 ", " 0 ", " 0 ", " 0 "])
         run.start()
         run.main_window()
-        if "[ Setup ]" in run.session.text():
+        if run.session.shows(button("Setup")):
             raise Failure("the panel is out at start")
         _, records = run.status_lines()
         if records[1] != 99999:
@@ -206,7 +207,7 @@ def case_panel_reset(binary):
             f"({record_low}..{record_high} Mb)")
         column, row = run.title_cell()
         run.session.click(column + 2, row + 6)    # the button panel's frame, off its buttons
-        run.session.wait_without_text("[ Setup ]", timeout=5)
+        run.session.wait_without_match(button("Setup"), timeout=5)
         say("a click on the button panel slides it back")
         run.session.keys("F8")
         run.session.wait_for("the taskbar button of the minimized window",
