@@ -49,17 +49,15 @@ else()
     set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME tarnlow-desktop)
     set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_TERMINAL_DESCRIPTION
-        "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
         "Tarnlow samples the memory status twice a second and shows how many\n"
         "megabytes of swap space are in use, with the smallest and largest figures\n"
         "since it started and the all-time records, which it keeps from run to run.\n"
         "\n"
         "This package holds the tarnlow command, which runs in the terminal with\n"
         "ncurses. Install tarnlow-desktop as well for its desktop window, with a\n"
-        "scrolling caption and a system tray icon; tarnlow then opens that window\n"
+        "scrolling caption and a system tray icon: tarnlow then opens that window\n"
         "where a graphical display is there.")
     set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
-        "watch how much swap space is in use - desktop window\n"
         "Tarnlow samples the memory status twice a second and shows how many\n"
         "megabytes of swap space are in use, with the smallest and largest figures\n"
         "since it started and the all-time records, which it keeps from run to run.\n"
@@ -68,6 +66,7 @@ else()
         "icons: the figure in the window caption, or scrolling there, and in a\n"
         "system tray icon's tooltip. The tarnlow command starts it where a\n"
         "graphical display is there, and runs in the terminal otherwise.")
+    # CPack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY before each, as its synopsis.
     foreach(component TERMINAL DESKTOP)
         list(JOIN CPACK_DEBIAN_${component}_DESCRIPTION "" CPACK_DEBIAN_${component}_DESCRIPTION)
     endforeach()
