@@ -36,6 +36,7 @@ timeout 600 mmdebstrap --quiet --variant=essential --include="$deb" \
     "$suite" "$root" "$sources" >"$scratch/mmdebstrap.log" 2>&1 ||
     { grep -v "^I:" "$scratch/mmdebstrap.log" | tail -n 40 >&2; fail "mmdebstrap could not install $(basename "$deb")"; }
 
+# shellcheck disable=SC2016 # the format is dpkg-query's, not the shell's
 installed=$(chroot "$root" dpkg-query -W -f '${Package}\n')
 grep -q -x tarnlow <<<"$installed" || fail "tarnlow is not installed in the clean root"
 desktop=$(grep -i -E 'qt|x11|xcb|wayland|fontconfig|libgl' <<<"$installed" || true)

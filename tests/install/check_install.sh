@@ -46,12 +46,12 @@ if [[ $has_program == 1 && -x $binary_dir/platform/linux/tarnlow-desktop ]]; the
     # The installed tarnlow finds it: given a display (one that does not open), only the
     # desktop program says that no display can be used; without one, tarnlow does not start it.
     mkdir "$scratch/run"
-    said=$(cd "$scratch/run" && env -u WAYLAND_DISPLAY DISPLAY=:31999 timeout 20 "$root/bin/tarnlow" \
-        </dev/null 2>&1 >/dev/null || true)
+    said=$(cd "$scratch/run" || exit
+        env -u WAYLAND_DISPLAY DISPLAY=:31999 timeout 20 "$root/bin/tarnlow" </dev/null 2>&1 >/dev/null) || true
     [[ $said == *"no desktop display can be used"* ]] ||
         fail "the installed tarnlow did not start the installed desktop program: $said"
-    said=$(cd "$scratch/run" && env -u WAYLAND_DISPLAY -u DISPLAY timeout 20 "$root/bin/tarnlow" \
-        </dev/null 2>&1 >/dev/null || true)
+    said=$(cd "$scratch/run" || exit
+        env -u WAYLAND_DISPLAY -u DISPLAY timeout 20 "$root/bin/tarnlow" </dev/null 2>&1 >/dev/null) || true
     [[ $said != *"display"*"used"* ]] || fail "without a display tarnlow tried one: $said"
 fi
 
