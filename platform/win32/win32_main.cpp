@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "platform/command_line.h"
 #include "platform/win32/win32_platform.h"
@@ -41,10 +40,12 @@ constexpr const char* usage_text =
 int answer(const tarnlow::platform::CommandLine& line) {
     using tarnlow::platform::CommandLineRequest;
     if (line.request == CommandLineRequest::unknown) {
-        const std::string text = std::string("Unknown argument '")
-                                     .append(line.unknown_argument)
-                                     .append("'.\n\ntarnlow.exe /? shows the usage.");
-        MessageBoxA(nullptr, text.c_str(), "Tarnlow", MB_ICONERROR | MB_OK);
+        // The argument is one of argv's, so it ends at its NUL; user32's formatter keeps the C
+        // runtime's printf out of the static program.
+        char text[400];
+        wsprintfA(text, "Unknown argument '%.300s'.\n\ntarnlow.exe /? shows the usage.",
+                  line.unknown_argument.data());
+        MessageBoxA(nullptr, text, "Tarnlow", MB_ICONERROR | MB_OK);
         return tarnlow::platform::exit_usage;
     }
     MessageBoxA(nullptr,
