@@ -1,8 +1,11 @@
 # What `cmake --install` puts where. Every destination is relative, so any prefix works
 # (the Debian package uses /usr).
 #
-# Linux: the program, its desktop entry, the program icon in the hicolor theme, AppStream
-# metainfo, the man page, the README, the copyright file and the changelog, in the GNU layout.
+# Linux, in the GNU layout, in two components, one Debian package each (packaging.cmake):
+# - terminal: bin/tarnlow, the man page, the README, the copyright file and the changelog;
+# - desktop: the desktop program (libexec/tarnlow/tarnlow-desktop, started by `tarnlow`), its
+#   desktop entry, the program icon in the hicolor theme, the AppStream metainfo, and its own
+#   copyright file and changelog, as every Debian package carries.
 # Windows: tarnlow.exe, README.txt and LICENSE.txt side by side, as the ZIP carries them.
 #
 # Include after the program's target is defined; a build without one (no Qt and no curses)
@@ -13,7 +16,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 
 set(tarnlow_resource_dir ${CMAKE_CURRENT_LIST_DIR}/../resources)
 cmake_path(NORMAL_PATH tarnlow_resource_dir)
-set(tarnlow_readme ${PROJECT_SOURCE_DIR}/README.md)
 
 if(WIN32)
     # The Windows program is the target tarnlow_win32, written as tarnlow.exe.
@@ -39,32 +41,38 @@ if(WIN32)
     return()
 endif()
 
-if(TARGET tarnlow)
-    install(TARGETS tarnlow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # The compiler's identification (.comment, .note) is of no use in an installed program;
-    # removed as Debian's own packaging tools do.
+# The compiler's identification (.comment, .note) is of no use in an installed program;
+# removed as Debian's own packaging tools do.
+function(tarnlow_install_program target destination component)
+    install(TARGETS ${target} RUNTIME DESTINATION ${destination} COMPONENT ${component})
     if(CMAKE_OBJCOPY)
         install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
             --remove-section=.note
-            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnlow\"
-            COMMAND_ERROR_IS_FATAL ANY)")
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
+            COMMAND_ERROR_IS_FATAL ANY)" COMPONENT ${component})
     endif()
+endfunction()
+if(TARGET tarnlow)
+    tarnlow_install_program(tarnlow ${CMAKE_INSTALL_BINDIR} terminal)
+endif()
+if(TARGET tarnlow-desktop)
+    tarnlow_install_program(tarnlow-desktop ${TARNLOW_DESKTOP_INSTALL_DIR} desktop)
 endif()
 
 install(FILES ${tarnlow_resource_dir}/tarnlow.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
 # AppStream wants the file named after the component id.
 install(FILES ${tarnlow_resource_dir}/org.example.Tarnlow.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
 
 foreach(size 16 32 48)
     install(FILES ${TARNLOW_ICON_DIR}/program-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME tarnlow.png)
+            RENAME tarnlow.png COMPONENT desktop)
 endforeach()
 install(FILES ${TARNLOW_ICON_DIR}/program.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-        RENAME tarnlow.svg)
+        RENAME tarnlow.svg COMPONENT desktop)
 
 # Man pages are shipped compressed (Debian policy); man reads either form.
 find_program(TARNLOW_GZIP gzip NO_CMAKE_FIND_ROOT_PATH)
@@ -80,11 +88,19 @@ if(TARNLOW_GZIP)
         COMMENT "Compressing the man page"
         VERBATIM)
     add_custom_target(tarnlow_man ALL DEPENDS ${tarnlow_man_dir}/tarnlow.1.gz)
-    install(FILES ${tarnlow_man_dir}/tarnlow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${tarnlow_man_dir}/tarnlow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT terminal)
 else()
-    install(FILES ${tarnlow_resource_dir}/tarnlow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${tarnlow_resource_dir}/tarnlow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT terminal)
 endif()
 
-# The README, and the licence and changes in the form the Debian package carries them.
+# The README (compressed, as Debian policy asks of documentation over 4 kB), and the licence
+# and changes in the form a Debian package carries them, in each package's own folder.
 include(${CMAKE_CURRENT_LIST_DIR}/package_docs.cmake)
-install(FILES ${tarnlow_readme} ${TARNLOW_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${TARNLOW_README_GZ} ${TARNLOW_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT terminal)
+if(TARGET tarnlow-desktop)
+    install(FILES ${TARNLOW_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnlow-desktop
+            COMPONENT desktop)
+endif()

@@ -3,11 +3,13 @@
 #   ${CMAKE_BINARY_DIR}/doc/copyright      the machine-readable copyright file, LICENSE inside
 #   ${CMAKE_BINARY_DIR}/doc/gz/changelog.gz  CHANGELOG.md in the Debian changelog form,
 #                                          compressed (the name a native package uses)
+#   ${CMAKE_BINARY_DIR}/doc/gz/README.md.gz  README.md, compressed
 # Both are made when CMake configures, and again when either source changes. The newest
 # release in CHANGELOG.md must be the project's version, so no release goes out without its
 # entry.
 #
-# Gives TARNLOW_DOC_FILES, the two paths, and the target tarnlow_package_docs that makes them.
+# Gives TARNLOW_DOC_FILES, the first two paths, TARNLOW_README_GZ, the third, and the target
+# tarnlow_package_docs that makes them.
 include_guard(GLOBAL)
 
 set(tarnlow_doc_dir ${CMAKE_BINARY_DIR}/doc)
@@ -146,5 +148,14 @@ add_custom_command(
     DEPENDS ${tarnlow_doc_dir}/changelog
     COMMENT "Compressing the changelog"
     VERBATIM)
-add_custom_target(tarnlow_package_docs ALL DEPENDS ${tarnlow_doc_dir}/gz/changelog.gz)
+add_custom_command(
+    OUTPUT ${tarnlow_doc_dir}/gz/README.md.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${tarnlow_doc_dir}/gz/README.md
+    COMMAND ${TARNLOW_GZIP} -9 -n -f ${tarnlow_doc_dir}/gz/README.md
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+    COMMENT "Compressing the README"
+    VERBATIM)
+add_custom_target(tarnlow_package_docs ALL
+    DEPENDS ${tarnlow_doc_dir}/gz/changelog.gz ${tarnlow_doc_dir}/gz/README.md.gz)
 set(TARNLOW_DOC_FILES ${tarnlow_doc_dir}/copyright ${tarnlow_doc_dir}/gz/changelog.gz)
+set(TARNLOW_README_GZ ${tarnlow_doc_dir}/gz/README.md.gz)

@@ -144,6 +144,14 @@ using ShellRecord = std::array<std::uint8_t, 88>;
 // Style of the message boxes the program shows: exclamation icon, one OK button.
 inline constexpr int message_box_exclamation_ok = 48;
 
+// The process exit codes: 0 a normal end, 1 an unexpected failure (end_with_failure), 2 a
+// command line the program does not take, 3 a second instance that left the settings file to
+// the one already running.
+inline constexpr int exit_normal = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+inline constexpr int exit_another_instance = 3;
+
 // What reading a file found.
 struct FileRead {
     enum class Result : std::uint8_t {
@@ -323,10 +331,11 @@ class Platform {
     virtual int run() = 0;
     // Runs every event already pending, then returns.
     virtual void yield() = 0;
-    // Ends the program at once: every window goes, no further handler runs. Never returns to
-    // the caller; a platform may unwind by an exception that does not derive from
-    // std::exception, so the logic never catches everything with (...).
-    [[noreturn]] virtual void end_program() = 0;
+    // Ends the program at once with the process exit code `exit_code` (exit_normal, ...): every
+    // window goes, no further handler runs. Never returns to the caller; a platform may unwind
+    // by an exception that does not derive from std::exception, so the logic never catches
+    // everything with (...).
+    [[noreturn]] virtual void end_program(int exit_code) = 0;
     // Ends the program after a failure nothing else handles: tells the user `text` (in words
     // for the user) in the platform's own way, takes the program's tray icon away and ends the
     // process with exit code 1; no handler of the program runs any more. The logic decides when

@@ -29,7 +29,7 @@ SettingsRead SettingsStore::load() {
     if (!system_.hold_file(settings_file_name)) {
         warn(system_, {"Tarnlow is already running with the tarnlow.ini of this directory.\r\n"
                        "This one ends and leaves the file to it."});
-        system_.end_program();
+        system_.end_program(platform::exit_another_instance);
     }
     keeper_.set_held();
     const platform::FileRead file = system_.read_file(settings_file_name, settings_size_limit);

@@ -102,7 +102,7 @@ void Form1::Form_Load() {
 void Form1::Form_Unload() {
     settings_.save(current_settings());
     remove_tray_icon();
-    platform().end_program();
+    platform().end_program(platform::exit_normal);
 }
 
 void Form1::on_timer(Timer& timer) {

@@ -75,7 +75,7 @@ void QtPlatform::yield() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtPlatform::end_program() {
+void QtPlatform::end_program(int exit_code) {
     for (auto& [id, window] : windows_) {
         window->widget().hide();
     }
@@ -83,7 +83,7 @@ void QtPlatform::end_program() {
     std::fflush(nullptr);
     // No destructor or handler of the program runs after this point; the X server and the
     // session bus drop the program's windows and tray item as its connections close.
-    std::_Exit(0);
+    std::_Exit(exit_code);
 }
 
 void QtPlatform::end_with_failure(std::string_view text) {

@@ -62,8 +62,9 @@ int SimPlatform::nested_wait(Wait wait) {
     return waits_[scope.index].chosen;
 }
 
-void SimPlatform::end_program() {
+void SimPlatform::end_program(int exit_code) {
     ended_ = true;
+    exit_code_ = exit_code;
     windows_.clear();
     controls_.clear();
     timers_.clear();
@@ -73,7 +74,7 @@ void SimPlatform::end_program() {
 void SimPlatform::end_with_failure(std::string_view text) {
     failure_.assign(text);
     tray_icons_.clear();
-    end_program();
+    end_program(platform::exit_failure);
 }
 
 const SimPlatform::Wait* SimPlatform::innermost(Wait::Kind kind) const {

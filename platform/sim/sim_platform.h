@@ -112,7 +112,7 @@ class SimPlatform final : public platform::Platform {
     void set_timer_asleep(platform::TimerId timer, bool asleep) override;
     int run() override;
     void yield() override;
-    [[noreturn]] void end_program() override;
+    [[noreturn]] void end_program(int exit_code) override;
     [[noreturn]] void end_with_failure(std::string_view text) override;
     void message_box(std::string_view text, std::string_view title, int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
@@ -154,6 +154,8 @@ class SimPlatform final : public platform::Platform {
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }
     bool ended() const { return ended_; }
+    // The exit code the program ended with; 0 while it runs.
+    int exit_code() const { return exit_code_; }
     // What the program told the user when it ended after an unexpected failure; empty if not.
     const std::string& failure() const { return failure_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
@@ -197,6 +199,7 @@ class SimPlatform final : public platform::Platform {
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
     bool ended_ = false;
+    int exit_code_ = platform::exit_normal;
     std::string failure_;
     bool notification_area_ = true;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;

@@ -300,10 +300,10 @@ void TtyPlatform::run_modal(WindowId id) {
     changed();
 }
 
-void TtyPlatform::end_program() {
+void TtyPlatform::end_program(int exit_code) {
     terminal_.restore();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exit_code);
 }
 
 void TtyPlatform::end_with_failure(std::string_view text) {

@@ -80,13 +80,13 @@ void Win32Platform::yield() {
     }
 }
 
-void Win32Platform::end_program() {
+void Win32Platform::end_program(int exit_code) {
     // No handler runs any more; the windows and the icon go at once, then the process.
     ending_ = true;
     tray_.remove();
     modals_.clear();
     destroy_all();
-    ExitProcess(0);
+    ExitProcess(static_cast<UINT>(exit_code));
 }
 
 void Win32Platform::destroy_all() {

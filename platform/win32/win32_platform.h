@@ -74,7 +74,7 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
 
     int run() override;
     void yield() override;
-    [[noreturn]] void end_program() override;
+    [[noreturn]] void end_program(int exit_code) override;
     [[noreturn]] void end_with_failure(std::string_view text) override;
 
     void message_box(std::string_view text, std::string_view title, int style) override;

@@ -108,11 +108,15 @@ class SwapFigures:
 
 def outcome(case):
     """Runs a test case (a function of no arguments) and gives the script's exit code: 0 when it
-    passed, 1 when it failed, with a last line that says which."""
+    passed, 1 when it failed, 77 when a tool it needs is missing, with a last line that says
+    which."""
     try:
         case()
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
+    except Skip as reason:
+        print(f"SKIP {reason}", flush=True)
+        return 77
     print("passed", flush=True)
     return 0

@@ -12,6 +12,7 @@ need desktop-file-validate desktop-file-utils
 need appstreamcli appstream
 need man man-db
 need groff groff-base
+need mandoc mandoc
 
 prefix=/opt/tarnlow-check
 stage=$scratch/stage
@@ -35,12 +36,36 @@ fi
 expect_file "$root/share/doc/tarnlow/copyright"
 expect_file "$root/share/doc/tarnlow/changelog.gz"
 if [[ -f $source_dir/README.md ]]; then
-    cmp -s "$source_dir/README.md" "$root/share/doc/tarnlow/README.md" ||
-        fail "share/doc/tarnlow/README.md is missing or not the README"
+    expect_file "$root/share/doc/tarnlow/README.md.gz"
+    zcat "$root/share/doc/tarnlow/README.md.gz" | cmp -s - "$source_dir/README.md" ||
+        fail "share/doc/tarnlow/README.md.gz is not the README"
+fi
+if [[ $has_program == 1 && -x $binary_dir/platform/linux/tarnlow-desktop ]]; then
+    [[ -x $root/libexec/tarnlow/tarnlow-desktop ]] ||
+        fail "the desktop program is not installed as libexec/tarnlow/tarnlow-desktop"
+    # The installed tarnlow finds it: given a display (one that does not open), only the
+    # desktop program says that no display can be used; without one, tarnlow does not start it.
+    mkdir "$scratch/run"
+    said=$(cd "$scratch/run" || exit
+        env -u WAYLAND_DISPLAY DISPLAY=:31999 timeout 20 "$root/bin/tarnlow" </dev/null 2>&1 >/dev/null) || true
+    [[ $said == *"no desktop display can be used"* ]] ||
+        fail "the installed tarnlow did not start the installed desktop program: $said"
+    said=$(cd "$scratch/run" || exit
+        env -u WAYLAND_DISPLAY -u DISPLAY timeout 20 "$root/bin/tarnlow" </dev/null 2>&1 >/dev/null) || true
+    [[ $said != *"display"*"used"* ]] || fail "without a display tarnlow tried one: $said"
 fi
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused tarnlow.desktop"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metainfo"
+# Pedantic, apart from the id's capital letter: the id stays until the project has a domain
+# of its own (CONTRIBUTING.md).
+appstreamcli validate --pedantic --no-net --format yaml "$metainfo" >"$scratch/appstream.yaml" ||
+    { cat "$scratch/appstream.yaml" >&2; fail "appstreamcli refused the metainfo"; }
+issues=$(sed -n 's/^ *- tag: //p' "$scratch/appstream.yaml" | grep -v -x cid-contains-uppercase-letter || true)
+[[ -z $issues ]] || { cat "$scratch/appstream.yaml" >&2; fail "appstreamcli --pedantic: $issues"; }
+# The newest release there is CHANGELOG.md's, with its date.
+newest=$(sed -n 's/^## \([0-9][^ ]*\) (\([0-9-]*\))$/\1 \2/p' "$source_dir/CHANGELOG.md" | head -n 1)
+grep -q -F "<release version=\"${newest% *}\" date=\"${newest#* }\">" "$metainfo" ||
+    fail "the metainfo's releases lack CHANGELOG.md's newest, $newest"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli refused the installed tree"
 
 # The theme icons, each at the size its folder promises, and the scalable one as drawn.
@@ -68,8 +93,12 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" ||
 warnings=$(zcat "$man_page" | groff -man -ww -z -Tutf8 2>&1)
 [[ -z $warnings ]] || fail "groff warns about the man page: $warnings"
 rendered=$(MANWIDTH=80 timeout 30 man -l -P cat "$man_page" 2>/dev/null | col -b)
+# mandoc's lint: no error and no warning (its style notes on long source lines aside).
+lint=$(zcat "$man_page" | mandoc -T lint -W warning 2>&1) || fail "mandoc -T lint: $lint"
+[[ -z $lint ]] || fail "mandoc -T lint: $lint"
 for text in "tarnlow - watch how much swap space is in use" "SYNOPSIS" "FILES" "tarnlow.ini" \
-    "OPTIONS"; do
+    "OPTIONS" "--help" "--version" "EXIT STATUS" "ENVIRONMENT" "QT_QPA_PLATFORM" "TERM" \
+    "${newest#* }"; do
     grep -q -F -- "$text" <<<"$rendered" || fail "the rendered man page lacks \"$text\""
 done
 echo "install tree: ok"

@@ -10,9 +10,13 @@ fail() {
     exit 1
 }
 
-# need TOOL PACKAGE: the check cannot run without TOOL, which Debian ships in PACKAGE.
+# need TOOL PACKAGE: the check cannot run without TOOL, which Debian ships in PACKAGE; without
+# it the check is skipped (exit code 77, CTest's SKIP_RETURN_CODE), naming both.
 need() {
-    command -v "$1" >/dev/null 2>&1 || fail "$1 is missing; install the Debian package $2"
+    if ! command -v "$1" >/dev/null 2>&1; then
+        echo "SKIP: $1 is missing; install the Debian package $2" >&2
+        exit 77
+    fi
 }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-install-test.XXXXXX")

@@ -538,7 +538,7 @@ TEST_F(Widgets, DestroyedWindowTakesItsControlsAndTimers) {
 }
 
 TEST_F(Widgets, EndProgramExitsAtOnceWithSuccess) {
-    EXPECT_EXIT(platform.end_program(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(platform.end_program(platform::exit_normal), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

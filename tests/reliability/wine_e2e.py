@@ -191,7 +191,9 @@ def instances(desktop, exe, meminfo, work):
     box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
     desktop.focus(box)
     desktop.keys("Return")
-    wait_exit(second)
+    # Its own exit code, so a script that started it can tell it did not run.
+    if wait_exit(second) != 3:
+        raise Failure(f"the second instance ended with exit code {second.returncode}, not 3")
     with open(ini, "rb") as file:
         untouched = file.read() == before
     if not untouched or first.poll() is not None:

@@ -179,7 +179,7 @@ class RecordingPlatform final : public platform::Platform {
     }
     int run() override { return sim_.run(); }
     void yield() override { sim_.yield(); }
-    [[noreturn]] void end_program() override { sim_.end_program(); }
+    [[noreturn]] void end_program(int exit_code) override { sim_.end_program(exit_code); }
     [[noreturn]] void end_with_failure(std::string_view text) override {
         sim_.end_with_failure(text);
     }

@@ -275,9 +275,17 @@ TEST_F(SettingsSave, ASecondInstanceOnTheSameFileEndsWithoutTouchingIt) {
                   "directory.\\r\\nThis one ends and leaves the file to it.|48\"\n"
                   "ended at 120000 ms\n");
         EXPECT_EQ(read_ini(), old_file);
+        // It ends with an exit code of its own, so a script that starts it can tell.
+        ScriptedRun again;
+        again.step([&again] { EXPECT_TRUE(again.sim.press_ok()); });
+        again.run();
+        EXPECT_TRUE(again.ended);
+        EXPECT_EQ(again.sim.exit_code(), platform::exit_another_instance);
     });
+    first.step([&first] { EXPECT_TRUE(first.sim.press_close_box("Form1")); });
     first.run();
-    EXPECT_FALSE(first.ended);
+    EXPECT_TRUE(first.ended);
+    EXPECT_EQ(first.sim.exit_code(), platform::exit_normal);
 }
 
 // A linked tarnlow.ini is written where the link points, by the same replace in the target's

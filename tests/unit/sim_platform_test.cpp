@@ -325,7 +325,7 @@ TEST_F(SimTest, APopupMenuIsChosenByItsNameWithoutMnemonics) {
 TEST_F(SimTest, EndProgramUnwindsAndStopsEverything) {
     const WindowId w = window("W");
     timer(w, 100, "A");
-    EXPECT_THROW(sim.end_program(), ProgramEnded);
+    EXPECT_THROW(sim.end_program(platform::exit_normal), ProgramEnded);
     EXPECT_TRUE(sim.ended());
     EXPECT_EQ(sim.find_window("W"), nullptr);
     sim.advance(500);

@@ -10,7 +10,7 @@ Space presses it), so both lines carry the figure four times. Each line must be 
 text (nothing wrapped below it), centred in its label, with clear space at both ends (a text
 wider than its label would run into both edges), and growing with the figure; the window keeps
 one size however wide the figures get. With --screenshot the window with the panel out and
-1234.5 Mb is saved there (the README's picture). Exit code 77: desktop tools missing.
+1234.5 Mb is saved there. Exit code 77: desktop tools missing.
 """
 
 import argparse

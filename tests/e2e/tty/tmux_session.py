@@ -2,13 +2,12 @@
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xtest import Failure  # noqa: E402,F401 (the tests take Failure from here)
+from xtest import Failure, need  # noqa: E402,F401 (the tests take Failure from here)
 
 
 def button(caption):
@@ -19,8 +18,7 @@ def button(caption):
 
 class TmuxSession:
     def __init__(self, name, columns=80, lines=24):
-        if shutil.which("tmux") is None:
-            raise Failure("tmux is not installed")
+        need("tmux")
         self.socket = f"tarnlow-e2e-{os.getpid()}-{name}"
         self.columns = columns
         self.lines = lines

@@ -12,7 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xtest import Failure, poll as poll_within, start_xvfb, trayer_command, trayer_panel  # noqa: E402
+from xtest import (Failure, Skip, need, poll as poll_within, start_xvfb,  # noqa: E402
+                   trayer_command, trayer_panel)
 
 # Wine starts slowly on a busy machine: generous but bounded waits.
 START_TIMEOUT = 60
@@ -173,7 +174,14 @@ class Desktop:
 def run_case(test, case):
     """Runs one test case in a desktop of its own and gives the script's exit code. `case` is
     called with the open desktop, an empty directory to run the program in and the work
-    directory; a failure is reported with a screenshot, and the desktop always goes."""
+    directory; a failure is reported with a screenshot, and the desktop always goes. Without
+    the tools it needs the case is skipped (exit code 77)."""
+    try:
+        need("Xvfb", "openbox", "trayer", "wine", "wineboot", "wineserver", "xdotool", "xwininfo",
+             "xprop", "wmctrl", "import")
+    except Skip as reason:
+        print(f"{test}: skipped: {reason}")
+        return 77
     work = tempfile.mkdtemp(prefix="tarnlow-wine-")
     desktop = Desktop(work)
     # A test stopped from outside still takes its X server and Wine down.
