@@ -38,7 +38,7 @@ void SimPlatform::wait_until(Done done) {
 }
 
 int SimPlatform::run() {
-    wait_until([this] { return ended_; });
+    wait_until([this] { return ended(); });
     return 0;
 }
 
@@ -63,7 +63,7 @@ int SimPlatform::nested_wait(Wait wait) {
 }
 
 void SimPlatform::end_program() {
-    ended_ = true;
+    stop_events();
     windows_.clear();
     controls_.clear();
     timers_.clear();

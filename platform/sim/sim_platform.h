@@ -86,7 +86,6 @@ class SimPlatform final : public platform::Platform {
     void set_input(Input* input) { input_ = input; }
 
     // --- Platform -------------------------------------------------------------------------------
-    void set_event_sink(platform::EventSink* sink) override;
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -153,7 +152,7 @@ class SimPlatform final : public platform::Platform {
 
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }
-    bool ended() const { return ended_; }
+    bool ended() const { return events_stopped(); }
     // What the program told the user when it ended after an unexpected failure; empty if not.
     const std::string& failure() const { return failure_; }
     const std::vector<ShellCall>& shell_log() const { return shell_log_; }
@@ -180,7 +179,6 @@ class SimPlatform final : public platform::Platform {
     platform::WindowId id_of(const Window& window) const;
     // The user minimizes (or restores from the taskbar) a window.
     bool change_state(const std::string& window_name, platform::WindowState state);
-    void deliver(const platform::Event& event);
     platform::TimerGrid::Time clock() const;
     // Delivers the ticks due at the current instant.
     void run_due_ticks();
@@ -192,11 +190,9 @@ class SimPlatform final : public platform::Platform {
     int nested_wait(Wait wait);
     platform::Rect absolute_bounds(const Control& control) const;
 
-    platform::EventSink* sink_ = nullptr;
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
-    bool ended_ = false;
     std::string failure_;
     bool notification_area_ = true;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;
