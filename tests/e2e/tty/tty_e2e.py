@@ -310,10 +310,9 @@ def case_marquee(binary):
                     return title.group(1)
             return None
         first = run.session.wait_for("the ticker in the title", ticker)
-        time.sleep(0.35)
-        second = run.session.wait_for("the ticker in the title", ticker)
-        if first == second:
-            raise Failure(f"the ticker does not move: {first!r}")
+        second = run.session.wait_for("the ticker to move",
+                                      lambda lines: ticker(lines) not in (None, first) and
+                                      ticker(lines))
         seen = set()
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and not {"Current size:", "Record Max:"} <= seen:
