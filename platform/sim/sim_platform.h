@@ -201,10 +201,9 @@ class SimPlatform final : public platform::Platform {
     double character_twips_ = 60;
     platform::MemoryStatus memory_{};
 
-    std::uint32_t next_id_ = 1;
+    std::uint32_t next_id_ = 1;  // windows' and controls' ids; the grid hands out timers'
     std::map<std::uint32_t, Window> windows_;
     std::map<std::uint32_t, Control> controls_;
-    // Timer ids come from the same count as windows' and controls'.
     platform::TimerGrid timers_{[this] { return clock(); }};
 
     std::vector<Wait> waits_;  // innermost last
