@@ -27,7 +27,8 @@ void FormRuntime::on_event(const Event& event) {
             on_process_ending();
             return;
         case Event::Kind::click:
-            if (Control* const control = controls_.find(event.control); control && form) {
+            if (Control* const control = controls_.find(event.control);
+                control != nullptr && form != nullptr) {
                 if (control->kind() == platform::ControlKind::check_box) {
                     control->turn_over();
                 }
