@@ -74,6 +74,14 @@ def start_xvfb(*options, timeout=15):
     return xvfb, ":" + number.decode().strip()
 
 
+def window_manager_ready(run):
+    """Whether the window manager on the display `run` (a function running a command there and
+    returning its completed process) has set up the screen: it has published the desktops' work
+    area. Quirk: openbox announces itself (_NET_SUPPORTING_WM_CHECK) before that, and a panel
+    mapped in between (trayer's) now and then is never mapped at all."""
+    return "_NET_WORKAREA(CARDINAL)" in run(["xprop", "-root", "_NET_WORKAREA"]).stdout
+
+
 def trayer_command(width=200, height=24):
     """trayer as a panel at the top right of the screen."""
     return ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",

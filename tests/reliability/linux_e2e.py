@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "tty"))
 from tmux_session import TmuxSession  # noqa: E402
 from xtest import (Failure, Skip, SwapFigures, holds, need, poll, start_xvfb,  # noqa: E402
-                   swap_mb, trayer_command, trayer_panel)
+                   swap_mb, trayer_command, trayer_panel, window_manager_ready)
 
 # The figure the swap shim shows, when it is given.
 SHIM_MB = 1234.5
@@ -310,8 +310,7 @@ def tray_restart_qt(program):
         display.processes.append(subprocess.Popen(["openbox"], env=display.env,
                                                   stdout=subprocess.DEVNULL,
                                                   stderr=subprocess.DEVNULL))
-        poll("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in display.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, START_TIMEOUT)
+        poll("the window manager", lambda: window_manager_ready(display.run), START_TIMEOUT)
         display.start_trayer()
         with tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
             # Saved minimized with the tray option on: the program starts straight in the tray.

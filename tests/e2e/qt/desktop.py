@@ -12,7 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xtest import Failure, poll, start_xvfb, trayer_command  # noqa: E402,F401 (tests take Failure from here)
+from xtest import (Failure, poll, start_xvfb, trayer_command,  # noqa: E402,F401 (tests take Failure)
+                   window_manager_ready)
 
 TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xwininfo", "xprop", "import"]
 
@@ -73,9 +74,7 @@ class Desktop:
         elif not self.env.get("DBUS_SESSION_BUS_ADDRESS"):
             raise Failure("no session bus: run the test under dbus-run-session")
         self.start(["openbox"])
-        wait_for("the window manager runs",
-                 lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root",
-                                                                      "_NET_SUPPORTING_WM_CHECK"))
+        wait_for("the window manager runs", lambda: window_manager_ready(self.run))
         if with_tray:
             self.start_trayer()
 
@@ -99,8 +98,12 @@ class Desktop:
 
     def x(self, *argv):
         """Runs an X tool on this display; its output, or "" if it failed."""
-        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=10)
+        result = self.run(list(argv))
         return result.stdout if result.returncode == 0 else ""
+
+    def run(self, argv):
+        """Runs a command on this display: its completed process."""
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=10)
 
     def close(self):
         for process in reversed(self.processes):

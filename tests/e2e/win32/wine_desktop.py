@@ -12,7 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xtest import Failure, poll as poll_within, start_xvfb, trayer_command, trayer_panel  # noqa: E402
+from xtest import (Failure, poll as poll_within, start_xvfb, trayer_command,  # noqa: E402
+                   trayer_panel, window_manager_ready)
 
 # Wine starts slowly on a busy machine: generous but bounded waits.
 START_TIMEOUT = 60
@@ -51,6 +52,7 @@ class Desktop:
         })
         self.opened = True
         self.start(["openbox"])
+        poll("the window manager", lambda: window_manager_ready(self.run), START_TIMEOUT)
         self.start_trayer()
         subprocess.run(["wineboot", "-i"], env=self.env, timeout=120, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
