@@ -260,8 +260,9 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
-    // Where events go. Set once, before the first window is created.
-    virtual void set_event_sink(EventSink* sink) = 0;
+    // Where events go. Set once, before the first window is created. (A platform that passes
+    // its calls on to another passes this on too.)
+    virtual void set_event_sink(EventSink* sink) { sink_ = sink; }
 
     // -- Windows -------------------------------------------------------------------------------
     // A window is created hidden and normal. Destroying it destroys its controls and timers;
@@ -388,6 +389,23 @@ class Platform {
     // the hold of a process that dies). False when another process holds it. Where the system
     // has no way to hold it (a file system without locks), it returns true.
     virtual bool hold_file(const std::string& name) = 0;
+
+  protected:
+    // The one up-call to the program, for every platform: the event goes to the sink, unless
+    // there is none or events have stopped.
+    void deliver(const Event& event) {
+        if (sink_ != nullptr && !events_stopped_) {
+            sink_->on_event(event);
+        }
+    }
+    // From now on no event reaches the program: it is ending, and a handler run now would act
+    // on windows that are going (end_program, end_with_failure, the platform's destructor).
+    void stop_events() { events_stopped_ = true; }
+    bool events_stopped() const { return events_stopped_; }
+
+  private:
+    EventSink* sink_ = nullptr;
+    bool events_stopped_ = false;
 };
 
 }  // namespace tarnlow::platform

@@ -7,20 +7,16 @@ namespace tarnlow::platform {
 
 TimerGrid::TimerGrid(Clock clock, Arm arm) : clock_(std::move(clock)), arm_(std::move(arm)) {}
 
-void TimerGrid::create(TimerId id, WindowId owner, int interval_ms) {
+TimerId TimerGrid::create(WindowId owner, int interval_ms) {
     Timer timer;
-    timer.id = id;
+    timer.id = TimerId{++last_id_};
     timer.owner = owner;
     timer.start = clock_();
     timer.interval = std::chrono::milliseconds(std::max(interval_ms, shortest_interval_ms));
     timer.next = timer.start + timer.interval;
-    timer.order = created_++;
-    if (Timer* const existing = find(id)) {
-        *existing = timer;
-    } else {
-        timers_.push_back(timer);
-    }
+    timers_.push_back(timer);
     rearm();
+    return timer.id;
 }
 
 void TimerGrid::destroy(TimerId id) {
@@ -65,7 +61,7 @@ const TimerGrid::Timer* TimerGrid::earliest() const {
             continue;
         }
         if (earliest == nullptr || candidate.next < earliest->next ||
-            (candidate.next == earliest->next && candidate.order < earliest->order)) {
+            (candidate.next == earliest->next && candidate.id < earliest->id)) {
             earliest = &candidate;
         }
     }

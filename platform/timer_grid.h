@@ -44,8 +44,8 @@ class TimerGrid {
     TimerGrid(const TimerGrid&) = delete;
     TimerGrid& operator=(const TimerGrid&) = delete;
 
-    // `id` is the platform's choice and unique among its timers.
-    void create(TimerId id, WindowId owner, int interval_ms);
+    // A new timer, ticking from now; its id is new (1, 2, ...: the platform's timer handles).
+    TimerId create(WindowId owner, int interval_ms);
     void destroy(TimerId id);
     void destroy_owned_by(WindowId owner);
     void clear();
@@ -65,8 +65,7 @@ class TimerGrid {
         WindowId owner = WindowId::none;
         Time start{};
         Time interval{};
-        Time next{};              // the next point of the grid to deliver
-        std::uint64_t order = 0;  // creation order, for ties
+        Time next{};  // the next point of the grid to deliver
         bool asleep = false;
         bool running = false;
     };
@@ -89,7 +88,7 @@ class TimerGrid {
     // A program has a handful of timers: a vector searched by id is smaller in the static
     // Windows program than a std::map, and no slower.
     std::vector<Timer> timers_;
-    std::uint64_t created_ = 0;
+    std::uint32_t last_id_ = 0;  // ids grow, so they give the creation order too
     std::optional<Time> armed_;  // what the platform's wake-up was last armed for
     bool wake_up_spent_ = false;
 };

@@ -7,6 +7,9 @@ namespace tarnlow {
 using platform::Event;
 
 void FormRuntime::on_event(const Event& event) {
+    // An event for a window or control no longer loaded (it went while the event was on its
+    // way) is dropped.
+    Form* const form = windows_.find(event.window);
     switch (event.kind) {
         case Event::Kind::timer:
             // The platform delivers no tick to an asleep timer nor into its own running handler.
@@ -24,40 +27,44 @@ void FormRuntime::on_event(const Event& event) {
             on_process_ending();
             return;
         case Event::Kind::click:
-            if (Control* const found = controls_.find(event.control)) {
-                if (Form* const form = windows_.find(event.window)) {
-                    if (found->kind() == platform::ControlKind::check_box) {
-                        found->turn_over();
-                    }
-                    form->on_click(*found);
+            if (Control* const control = controls_.find(event.control);
+                control != nullptr && form != nullptr) {
+                if (control->kind() == platform::ControlKind::check_box) {
+                    control->turn_over();
                 }
+                form->on_click(*control);
             }
             return;
         case Event::Kind::close_box:
+            if (form != nullptr) {
+                form->on_close_box();
+            }
+            return;
         case Event::Kind::state_changed:
+            if (form != nullptr) {
+                form->on_user_state(event.window_state());
+            }
+            return;
         case Event::Kind::shell_callback:
+            if (form != nullptr) {
+                form->on_shell_callback(event.mouse_code());
+            }
+            return;
         case Event::Kind::tray_menu_chosen:
+            if (form != nullptr) {
+                on_tray_menu_chosen(*form, event.value);
+            }
+            return;
         case Event::Kind::function_key:
+            if (form != nullptr) {
+                form->on_function_key(event.value);
+            }
+            return;
         case Event::Kind::frame_changed:
-            break;
-    }
-    Form* const found = windows_.find(event.window);
-    if (found == nullptr) {
-        return;
-    }
-    Form& form = *found;
-    if (event.kind == Event::Kind::close_box) {
-        form.on_close_box();
-    } else if (event.kind == Event::Kind::state_changed) {
-        form.on_user_state(event.window_state());
-    } else if (event.kind == Event::Kind::tray_menu_chosen) {
-        on_tray_menu_chosen(form, event.value);
-    } else if (event.kind == Event::Kind::function_key) {
-        form.on_function_key(event.value);
-    } else if (event.kind == Event::Kind::frame_changed) {
-        form.place();
-    } else {
-        form.on_shell_callback(event.mouse_code());
+            if (form != nullptr) {
+                form->place();
+            }
+            return;
     }
 }
 

@@ -1,5 +1,5 @@
-// Form2: the Setup dialog with the program's two options. It changes them in memory only;
-// they reach the settings file when the program ends.
+// Form2: the Setup dialog with the program's two options. It changes them on the window that
+// holds them; the settings file takes them within a minute, as it takes the records.
 #pragma once
 
 #include "monitor/mb_value.h"

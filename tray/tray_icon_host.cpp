@@ -1,7 +1,5 @@
 #include "tray/tray_icon_host.h"
 
-#include <exception>
-
 #include "platform/shell_record.h"
 
 namespace tarnlow {
@@ -81,12 +79,10 @@ void frmTrayIcon::on_shell_callback(platform::MouseCode code) {
         ~Leave() { flag = false; }
     } leave{inCallback};
     if (trayMsg >= first_passed_code && trayMsg <= last_passed_code) {
+        // Nothing is caught here: a failing callback ends the program as a failing button does
+        // (windows/application.cpp).
         if (callback_ != nullptr) {
-            try {
-                callback_->TrayIconCallback(trayMsg);
-            } catch (const std::exception&) {
-                // A failing callback must not take the tray host down with it.
-            }
+            callback_->TrayIconCallback(trayMsg);
         }
     }
 }

@@ -17,6 +17,16 @@ constexpr int panel_out = 56;              // Frame1's top when the panel is out
 constexpr int panel_step_pixels = 4;
 constexpr int panel_key = 2;  // F2
 
+// The ticker option decides who writes the caption, by its exact value: the ticker at 1, the
+// sampling tick's plain figure at 0. Any other value the file or the dialog gives (2, a grey
+// check box; -1; 0.5) has neither write it, so the caption keeps what was last written.
+bool ticker_runs(const MbValue& marquee_on) {
+    return marquee_on.number() == 1;
+}
+bool plain_caption_shown(const MbValue& marquee_on) {
+    return marquee_on.number() == 0;
+}
+
 }  // namespace
 
 Form1::Form1(Application& app)
@@ -62,7 +72,7 @@ double Form1::twips_per_unit() const {
 
 void Form1::set_marqueeOn(const MbValue& value) {
     marqueeOn_ = value;
-    Timer2.set_asleep(value.number() != 1);
+    Timer2.set_asleep(!ticker_runs(value));
 }
 
 const MbValue* Form1::value(std::string_view name) const {
@@ -118,7 +128,7 @@ void Form1::Timer1_Timer() {
     platform().yield();
     update_run_figures(figures);
     const std::string& caption = texts_.caption(figures.SwapSize);
-    if (marqueeOn_.number() == 0) {
+    if (plain_caption_shown(marqueeOn_)) {
         set_caption(caption);
         refresh();
     }
@@ -132,7 +142,7 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Timer2_Timer() {
-    if (marqueeOn_.number() != 1) {
+    if (!ticker_runs(marqueeOn_)) {
         return;
     }
     const std::string text = ticker_text(figures);

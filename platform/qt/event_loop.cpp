@@ -88,7 +88,7 @@ void QtPlatform::end_program(int exit_code) {
 
 void QtPlatform::end_with_failure(std::string_view text) {
     // No event reaches the program any more, not even the timers' while the box is up.
-    ending_ = true;
+    stop_events();
     for (auto& [id, window] : windows_) {
         window->widget().hide();
     }

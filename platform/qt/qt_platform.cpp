@@ -1,5 +1,4 @@
-// The Qt platform's own: its making and ending, its tables of windows, controls and pictures,
-// and the one way events go up.
+// The Qt platform's own: its making and ending, its tables of windows, controls and pictures.
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
@@ -58,16 +57,6 @@ QtPlatform::~QtPlatform() {
     controls_.clear();
     for (auto& [id, window] : windows_) {
         window->delete_widget_now();
-    }
-}
-
-void QtPlatform::set_event_sink(platform::EventSink* sink) {
-    sink_ = sink;
-}
-
-void QtPlatform::deliver(const Event& event) {
-    if (sink_ != nullptr && !ending_) {
-        sink_->on_event(event);
     }
 }
 

@@ -51,8 +51,6 @@ class QtPlatform final : public platform::Platform {
     QtPlatform(const QtPlatform&) = delete;
     QtPlatform& operator=(const QtPlatform&) = delete;
 
-    void set_event_sink(platform::EventSink* sink) override;
-
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -133,7 +131,6 @@ class QtPlatform final : public platform::Platform {
         QtPlatform& platform_;
     };
 
-    void deliver(const platform::Event& event);
     Window* find_window(platform::WindowId window) const;
     Control* find_control(platform::ControlId control);
     void mark_dirty(Control& control);
@@ -150,8 +147,6 @@ class QtPlatform final : public platform::Platform {
     void tray_callback(std::uint32_t native_window, platform::MouseCode code);
     const QIcon& icon(platform::IconId icon);
 
-    platform::EventSink* sink_ = nullptr;
-    bool ending_ = false;            // after an unexpected failure: nothing goes up any more
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Units units_;
     QMargins assumed_frame_;

@@ -27,12 +27,6 @@ Timers::Timers(platform::TimerGrid::Deliver deliver)
     QObject::connect(&wake_up_, &QTimer::timeout, [this] { grid_.run_due(deliver_); });
 }
 
-platform::TimerId Timers::create(platform::WindowId owner, int interval_ms) {
-    const platform::TimerId id{next_id_++};
-    grid_.create(id, owner, interval_ms);
-    return id;
-}
-
 Time Timers::now() const {
     return std::chrono::nanoseconds(clock_.nsecsElapsed());
 }

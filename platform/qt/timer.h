@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <cstdint>
 #include <optional>
 
 #include "platform/platform.h"
@@ -23,7 +22,9 @@ class Timers {
     Timers(const Timers&) = delete;
     Timers& operator=(const Timers&) = delete;
 
-    platform::TimerId create(platform::WindowId owner, int interval_ms);
+    platform::TimerId create(platform::WindowId owner, int interval_ms) {
+        return grid_.create(owner, interval_ms);
+    }
     void destroy(platform::TimerId timer) { grid_.destroy(timer); }
     void destroy_owned_by(platform::WindowId owner) { grid_.destroy_owned_by(owner); }
     void set_asleep(platform::TimerId timer, bool asleep) { grid_.set_asleep(timer, asleep); }
@@ -39,7 +40,6 @@ class Timers {
     QTimer wake_up_;
     platform::TimerGrid::Deliver deliver_;
     platform::TimerGrid grid_;
-    std::uint32_t next_id_ = 1;
 };
 
 }  // namespace tarnlow::qt

@@ -24,11 +24,6 @@ platform::ControlId SimPlatform::create_control(platform::WindowId window,
     return ControlId{id};
 }
 
-const SimPlatform::Control* SimPlatform::find_control(ControlId id) const {
-    const auto found = controls_.find(static_cast<std::uint32_t>(id));
-    return found == controls_.end() ? nullptr : &found->second;
-}
-
 void SimPlatform::set_control_caption(ControlId id, std::string_view caption) {
     if (const auto found = controls_.find(static_cast<std::uint32_t>(id));
         found != controls_.end()) {

@@ -38,7 +38,7 @@ void SimPlatform::wait_until(Done done) {
 }
 
 int SimPlatform::run() {
-    wait_until([this] { return ended_; });
+    wait_until([this] { return ended(); });
     return 0;
 }
 
@@ -63,7 +63,7 @@ int SimPlatform::nested_wait(Wait wait) {
 }
 
 void SimPlatform::end_program(int exit_code) {
-    ended_ = true;
+    stop_events();
     exit_code_ = exit_code;
     windows_.clear();
     controls_.clear();

@@ -86,7 +86,6 @@ class SimPlatform final : public platform::Platform {
     void set_input(Input* input) { input_ = input; }
 
     // --- Platform -------------------------------------------------------------------------------
-    void set_event_sink(platform::EventSink* sink) override;
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -153,7 +152,7 @@ class SimPlatform final : public platform::Platform {
 
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }
-    bool ended() const { return ended_; }
+    bool ended() const { return events_stopped(); }
     // The exit code the program ended with; 0 while it runs.
     int exit_code() const { return exit_code_; }
     // What the program told the user when it ended after an unexpected failure; empty if not.
@@ -182,7 +181,6 @@ class SimPlatform final : public platform::Platform {
     platform::WindowId id_of(const Window& window) const;
     // The user minimizes (or restores from the taskbar) a window.
     bool change_state(const std::string& window_name, platform::WindowState state);
-    void deliver(const platform::Event& event);
     platform::TimerGrid::Time clock() const;
     // Delivers the ticks due at the current instant.
     void run_due_ticks();
@@ -194,11 +192,9 @@ class SimPlatform final : public platform::Platform {
     int nested_wait(Wait wait);
     platform::Rect absolute_bounds(const Control& control) const;
 
-    platform::EventSink* sink_ = nullptr;
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     Input* input_ = nullptr;
     std::uint64_t now_ms_ = 0;
-    bool ended_ = false;
     int exit_code_ = platform::exit_normal;
     std::string failure_;
     bool notification_area_ = true;
@@ -208,10 +204,9 @@ class SimPlatform final : public platform::Platform {
     double character_twips_ = 60;
     platform::MemoryStatus memory_{};
 
-    std::uint32_t next_id_ = 1;
+    std::uint32_t next_id_ = 1;  // windows' and controls' ids; the grid hands out timers'
     std::map<std::uint32_t, Window> windows_;
     std::map<std::uint32_t, Control> controls_;
-    // Timer ids come from the same count as windows' and controls'.
     platform::TimerGrid timers_{[this] { return clock(); }};
 
     std::vector<Wait> waits_;  // innermost last

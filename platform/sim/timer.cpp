@@ -23,9 +23,7 @@ platform::TimerGrid::Time SimPlatform::clock() const {
 }
 
 platform::TimerId SimPlatform::create_timer(platform::WindowId owner, int interval_ms) {
-    const TimerId id{next_id_++};
-    timers_.create(id, owner, interval_ms);
-    return id;
+    return timers_.create(owner, interval_ms);
 }
 
 void SimPlatform::destroy_timer(TimerId id) {
@@ -49,7 +47,7 @@ void SimPlatform::advance(std::uint64_t ms) {
          due = timers_.next_due()) {
         now_ms_ = std::max(now_ms_, whole_milliseconds(*due));
         run_due_ticks();
-        if (ended_) {
+        if (ended()) {
             return;
         }
     }

@@ -27,37 +27,6 @@ void SimPlatform::destroy_window(WindowId id) {
     windows_.erase(found);
 }
 
-SimPlatform::Window* SimPlatform::find_window(WindowId id) {
-    const auto found = windows_.find(static_cast<std::uint32_t>(id));
-    return found == windows_.end() ? nullptr : &found->second;
-}
-
-SimPlatform::Window* SimPlatform::find_window(const std::string& name) {
-    for (auto& [id, window] : windows_) {
-        if (window.desc.name == name) {
-            return &window;
-        }
-    }
-    return nullptr;
-}
-
-const SimPlatform::Window* SimPlatform::find_window(const std::string& name) const {
-    return const_cast<SimPlatform*>(this)->find_window(name);
-}
-
-const SimPlatform::Window* SimPlatform::find_window(WindowId id) const {
-    return const_cast<SimPlatform*>(this)->find_window(id);
-}
-
-WindowId SimPlatform::id_of(const Window& window) const {
-    for (const auto& [id, candidate] : windows_) {
-        if (&candidate == &window) {
-            return WindowId{id};
-        }
-    }
-    return WindowId::none;
-}
-
 void SimPlatform::set_window_caption(WindowId id, std::string_view caption) {
     if (Window* window = find_window(id)) {
         window->caption.assign(caption);

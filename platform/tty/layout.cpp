@@ -35,7 +35,7 @@ int row_at(double twips) {
 }
 
 int columns_for(double twips) {
-    return std::max(1, to_int(std::floor(twips / twips_per_column + 0.5)));
+    return std::max(1, column_at(twips));  // sizes round to the nearest column as positions do
 }
 
 int rows_for(double twips) {

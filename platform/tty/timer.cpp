@@ -31,9 +31,7 @@ std::optional<timespec> poll_timeout(std::optional<Time> due, Time now) {
 }
 
 TimerId TtyPlatform::create_timer(WindowId owner, int interval_ms) {
-    const TimerId id{++last_timer_id_};
-    timers_.create(id, owner, interval_ms);
-    return id;
+    return timers_.create(owner, interval_ms);
 }
 
 void TtyPlatform::destroy_timer(TimerId timer) {

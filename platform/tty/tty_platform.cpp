@@ -1,4 +1,4 @@
-// The terminal platform's own: its making and the one way events go up.
+// The terminal platform's own: its making and ending.
 #include "platform/tty/tty_platform.h"
 
 namespace tarnlow::tty {
@@ -6,15 +6,5 @@ namespace tarnlow::tty {
 TtyPlatform::TtyPlatform() = default;
 
 TtyPlatform::~TtyPlatform() = default;
-
-void TtyPlatform::set_event_sink(platform::EventSink* sink) {
-    sink_ = sink;
-}
-
-void TtyPlatform::deliver(const platform::Event& event) {
-    if (sink_ != nullptr) {
-        sink_->on_event(event);
-    }
-}
 
 }  // namespace tarnlow::tty

@@ -53,8 +53,6 @@ class TtyPlatform final : public platform::Platform {
     TtyPlatform();
     ~TtyPlatform() override;
 
-    void set_event_sink(platform::EventSink* sink) override;
-
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -119,7 +117,6 @@ class TtyPlatform final : public platform::Platform {
     bool dismiss_dialogs();
     void pump(bool block);
     void dispatch(const Pending& item);
-    void deliver(const platform::Event& event);
     void show_screen();
     void compose();
 
@@ -155,11 +152,9 @@ class TtyPlatform final : public platform::Platform {
     std::vector<platform::WindowId> modal_stack_;
     std::vector<Overlay> overlays_;  // open message boxes and menus, innermost last
     std::deque<Pending> pending_;
-    platform::EventSink* sink_ = nullptr;
     posix::FileHold settings_hold_;  // the settings file, held for this process alone
     std::uint32_t last_window_id_ = 0;
     std::uint32_t last_control_id_ = 0;
-    std::uint32_t last_timer_id_ = 0;
     int pointer_column_ = 0;  // where the pointer was last seen, for the pop-up menu
     int pointer_row_ = 0;
     bool input_open_ = true;  // false once the terminal is gone

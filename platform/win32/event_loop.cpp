@@ -82,7 +82,7 @@ void Win32Platform::yield() {
 
 void Win32Platform::end_program(int exit_code) {
     // No handler runs any more; the windows and the icon go at once, then the process.
-    ending_ = true;
+    stop_events();
     tray_.remove();
     modals_.clear();
     destroy_all();

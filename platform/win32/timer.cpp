@@ -55,12 +55,6 @@ Timers::~Timers() {
     UnregisterClassA(window_class_name, instance_);
 }
 
-platform::TimerId Timers::create(platform::WindowId owner, int interval_ms) {
-    const platform::TimerId id{next_id_++};
-    grid_.create(id, owner, interval_ms);
-    return id;
-}
-
 Time Timers::now() const {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);

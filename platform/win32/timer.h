@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
 
 #include "platform/platform.h"
@@ -21,7 +20,9 @@ class Timers {
     Timers(const Timers&) = delete;
     Timers& operator=(const Timers&) = delete;
 
-    platform::TimerId create(platform::WindowId owner, int interval_ms);
+    platform::TimerId create(platform::WindowId owner, int interval_ms) {
+        return grid_.create(owner, interval_ms);
+    }
     void destroy(platform::TimerId timer) { grid_.destroy(timer); }
     void destroy_owned_by(platform::WindowId owner) { grid_.destroy_owned_by(owner); }
     void set_asleep(platform::TimerId timer, bool asleep) { grid_.set_asleep(timer, asleep); }
@@ -41,7 +42,6 @@ class Timers {
     platform::TimerGrid::Time next_fire_{};  // when it is expected to come next
     platform::TimerGrid::Deliver deliver_;
     platform::TimerGrid grid_;
-    std::uint32_t next_id_ = 1;
 };
 
 }  // namespace tarnlow::win32

@@ -1,5 +1,4 @@
-// The Win32 platform's own: its making and ending, its tables of windows, controls and icons,
-// and the one way events go up.
+// The Win32 platform's own: its making and ending, its tables of windows, controls and icons.
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
@@ -60,23 +59,12 @@ Win32Platform::Win32Platform(HINSTANCE instance)
 }
 
 Win32Platform::~Win32Platform() {
-    ending_ = true;
+    stop_events();
     destroy_all();
 }
 
-void Win32Platform::set_event_sink(platform::EventSink* sink) {
-    sink_ = sink;
-}
-
-void Win32Platform::deliver(const Event& event) {
-    if (ending_ || sink_ == nullptr) {
-        return;
-    }
-    sink_->on_event(event);
-}
-
 void Win32Platform::end_with_failure(std::string_view text) {
-    ending_ = true;
+    stop_events();
     tray_.remove();
     MessageBoxA(nullptr, std::string(text).c_str(), "Tarnlow", MB_ICONERROR | MB_OK | MB_TASKMODAL);
     ExitProcess(1);

@@ -43,8 +43,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
-    void set_event_sink(platform::EventSink* sink) override;
-
     platform::WindowId create_window(const platform::WindowDesc& desc) override;
     void destroy_window(platform::WindowId window) override;
     void set_window_caption(platform::WindowId window, std::string_view caption) override;
@@ -113,7 +111,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_end_session() override;
     void on_taskbar_created(HWND receiver) override;
 
-    void deliver(const platform::Event& event);
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);
@@ -127,7 +124,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     HICON small_icon(platform::IconId icon) const;
 
     HINSTANCE instance_;
-    platform::EventSink* sink_ = nullptr;
     Units units_;
     WindowClasses window_classes_;
     FrameClass frame_class_;
@@ -149,7 +145,6 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     platform::WindowId taskbar_window_ = platform::WindowId::none;
     std::uint32_t next_window_ = 1;
     std::uint32_t next_control_ = 1;
-    bool ending_ = false;
     bool session_ended_ = false;
 };
 

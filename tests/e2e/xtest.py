@@ -1,5 +1,5 @@
 """What the tests that start real programs share: their failure and skip signals, bounded
-polling, a private Xvfb, and trayer (an XEmbed tray) on it."""
+polling (and the one timed check, holds), a private Xvfb, and trayer (an XEmbed tray) on it."""
 
 import os
 import select
@@ -26,6 +26,20 @@ def poll(what, probe, timeout, interval=0.05):
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout} s waiting for {what}")
         time.sleep(interval)
+
+
+def holds(what, probe, seconds):
+    """Checks that probe() is true now and stays true for `seconds`: the one timed wait, for
+    what must not happen (a dialog that must not open, a window that must stay hidden), which
+    no event marks. Everything that does happen is waited for with poll() instead."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if not probe():
+            raise Failure(f"{what}: it did not last {seconds} s")
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    print(f"ok   {what} (for {seconds} s)", flush=True)
 
 
 def need(*tools):
@@ -59,6 +73,14 @@ def start_xvfb(*options, timeout=15):
     finally:
         os.close(read_fd)
     return xvfb, ":" + number.decode().strip()
+
+
+def window_manager_ready(run):
+    """Whether the window manager on the display `run` (a function running a command there and
+    returning its completed process) has set up the screen: it has published the desktops' work
+    area. Quirk: openbox announces itself (_NET_SUPPORTING_WM_CHECK) before that, and a panel
+    mapped in between (trayer's) now and then is never mapped at all."""
+    return "_NET_WORKAREA(CARDINAL)" in run(["xprop", "-root", "_NET_WORKAREA"]).stdout
 
 
 def trayer_command(width=200, height=24):

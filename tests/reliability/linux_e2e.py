@@ -45,8 +45,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "tty"))
 from tmux_session import TmuxSession  # noqa: E402
-from xtest import (Failure, Skip, SwapFigures, need, poll, start_xvfb, swap_mb,  # noqa: E402
-                   trayer_command, trayer_panel)
+from xtest import (Failure, Skip, SwapFigures, holds, need, poll, start_xvfb,  # noqa: E402
+                   swap_mb, trayer_command, trayer_panel, window_manager_ready)
 
 # The figure the swap shim shows, when it is given.
 SHIM_MB = 1234.5
@@ -478,8 +478,7 @@ def tray_restart_qt(program):
         display.processes.append(subprocess.Popen(["openbox"], env=display.env,
                                                   stdout=subprocess.DEVNULL,
                                                   stderr=subprocess.DEVNULL))
-        poll("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in display.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, START_TIMEOUT)
+        poll("the window manager", lambda: window_manager_ready(display.run), START_TIMEOUT)
         display.start_trayer()
         with tempfile.TemporaryDirectory(prefix="tarnlow-tray-") as directory:
             # Saved minimized with the tray option on: the program starts straight in the tray.
@@ -505,9 +504,8 @@ def tray_restart_qt(program):
                                   f"not come back within {ICON_TIMEOUT} s") from None
                 times.append(time.monotonic() - began)
                 display.start_trayer()
-                time.sleep(0.5)
-                if display.tray_icons():
-                    raise Failure("the icon came back to the new tray before the user minimized")
+                holds("the icon stays out of the new tray until the user minimizes",
+                      lambda: not display.tray_icons(), 0.5)
                 # The user takes the window from the taskbar and minimizes it again.
                 display.run(["wmctrl", "-i", "-a", window])
                 poll("the window shown", lambda: "Normal" in display.run(

@@ -85,8 +85,7 @@ TEST(TimerGrid, OneTimerTicksOnItsGridWhateverItsHandlerAndSleepDo) {
     for (const Case& c : cases) {
         Loop loop;
         loop.at(c.created);
-        const TimerId timer{7};
-        loop.grid.create(timer, owner, c.interval);
+        const TimerId timer = loop.grid.create(owner, c.interval);
         std::vector<long long> ticks;
         const auto handler = [&](TimerId id, WindowId window) {
             EXPECT_EQ(id, timer);
@@ -110,9 +109,8 @@ struct Timers : Loop {
     std::map<TimerId, std::function<void()>> actions;
 
     TimerId add(const std::string& name, int interval) {
-        const TimerId id{static_cast<std::uint32_t>(names.size() + 1)};
+        const TimerId id = grid.create(owner, interval);
         names[id] = name;
-        grid.create(id, owner, interval);
         return id;
     }
     TimerGrid::Deliver deliver() {
@@ -155,13 +153,13 @@ TEST(TimerGrid, TicksDueTogetherRunEarliestFirstThenInCreationOrder) {
 
 TEST(TimerGrid, AWakeUpThatComesEarlyDeliversNothingAndIsArmedAgainOrDisarmed) {
     Timers timers;
-    timers.add("A", 100);
+    const TimerId a = timers.add("A", 100);
     timers.wake_at(99);
     EXPECT_TRUE(timers.log.empty());
     EXPECT_EQ(timers.armed, (std::vector<std::optional<long long>>{100, 100}));
 
     // One that comes when every timer sleeps disarms: a native timer that repeats stops.
-    timers.grid.set_asleep(TimerId{1}, true);
+    timers.grid.set_asleep(a, true);
     timers.wake_at(150);
     EXPECT_EQ(timers.armed,
               (std::vector<std::optional<long long>>{100, 100, std::nullopt, std::nullopt}));
@@ -210,6 +208,20 @@ TEST(TimerGrid, ATimerCreatedInAHandlerStartsFromThen) {
     };
     timers.run_until(200);
     EXPECT_EQ(timers.log, (Log{"A@100", "B@150", "A@200", "B@200"}));
+}
+
+TEST(TimerGrid, EachTimerGetsANewIdNeverOneGivenBefore) {
+    // A handle kept by the program after its timer went must never name a later timer.
+    Timers timers;
+    const TimerId a = timers.add("A", 100);
+    timers.grid.destroy(a);
+    const TimerId b = timers.add("B", 100);
+    timers.grid.clear();
+    const TimerId c = timers.add("C", 100);
+    EXPECT_NE(a, TimerId::none);
+    EXPECT_NE(b, a);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
 }
 
 TEST(TimerGrid, OneWakeUpForAllTimersAndNoneWhenAllSleep) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -217,16 +216,6 @@ TEST_F(TrayHost, DropsANotificationThatArrivesWhileACallbackRuns) {
     EXPECT_EQ(owner.codes, (std::vector<int>{516}));
     sim.tray_notify(513);
     EXPECT_EQ(owner.codes, (std::vector<int>{516, 513}));
-}
-
-TEST_F(TrayHost, IgnoresFailuresInTheCallbackAndGoesOn) {
-    host.SetCallback(owner);
-    host.Update(true);
-    owner.action = [](int) { throw std::runtime_error("owner failed"); };
-    EXPECT_NO_THROW(sim.tray_notify(513));
-    owner.action = nullptr;
-    sim.tray_notify(514);
-    EXPECT_EQ(owner.codes, (std::vector<int>{513, 514}));
 }
 
 TEST_F(TrayHost, AMissingOwnerOrOneWithoutTheCallbackIsIgnored) {

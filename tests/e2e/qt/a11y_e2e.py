@@ -19,10 +19,10 @@ import argparse
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from dbus_tray import gdbus  # noqa: E402
 from desktop import Desktop, Failure, check, missing_tools, wait_for  # noqa: E402
 from xtest import SwapFigures, outcome  # noqa: E402
 
@@ -121,7 +121,10 @@ def run(program, shim):
         # The accessibility bus first, as a desktop session starts it, so that the program
         # finds it when it starts.
         desk.start([BUS_LAUNCHER, "--launch-immediately"])
-        time.sleep(0.5)
+        wait_for("the accessibility bus's launcher is on the session bus",
+                 lambda: gdbus(desk.env, "--dest", "org.freedesktop.DBus", "--object-path",
+                               "/org/freedesktop/DBus", "--method",
+                               "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus") == "(true,)")
         env = dict(desk.env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if shim:

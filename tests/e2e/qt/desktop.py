@@ -12,7 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xtest import Failure, start_xvfb, trayer_command  # noqa: E402,F401 (tests take Failure from here)
+from xtest import (Failure, poll, start_xvfb, trayer_command,  # noqa: E402,F401 (tests take Failure)
+                   window_manager_ready)
 
 TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xwininfo", "xprop", "import"]
 
@@ -29,16 +30,10 @@ def check(condition, what):
 
 
 def wait_for(what, probe, timeout=15.0, interval=0.1):
-    """Polls `probe` until it returns something true, within `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            print(f"ok   {what}", flush=True)
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out: {what}")
-        time.sleep(interval)
+    """Polls `probe` until it returns something true, within `timeout` seconds, and says so."""
+    value = poll(what, probe, timeout, interval)
+    print(f"ok   {what}", flush=True)
+    return value
 
 
 def swap_caption():
@@ -87,9 +82,7 @@ class Desktop:
         elif not self.env.get("DBUS_SESSION_BUS_ADDRESS"):
             raise Failure("no session bus: run the test under dbus-run-session")
         self.start(["openbox"])
-        wait_for("the window manager runs",
-                 lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root",
-                                                                      "_NET_SUPPORTING_WM_CHECK"))
+        wait_for("the window manager runs", lambda: window_manager_ready(self.run))
         if with_tray:
             self.start_trayer()
 
@@ -113,8 +106,12 @@ class Desktop:
 
     def x(self, *argv):
         """Runs an X tool on this display; its output, or "" if it failed."""
-        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=10)
+        result = self.run(list(argv))
         return result.stdout if result.returncode == 0 else ""
+
+    def run(self, argv):
+        """Runs a command on this display: its completed process."""
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=10)
 
     def close(self):
         for process in reversed(self.processes):
@@ -179,14 +176,53 @@ class Desktop:
     def click(self, window, x, y, button=1):
         """Clicks at (x, y) pixels of the window's client area."""
         client = self.client(window)
-        self.x("xdotool", "mousemove", str(client["x"] + x), str(client["y"] + y))
-        time.sleep(0.1)
-        self.x("xdotool", "click", str(button))
+        self.click_at(client["x"] + x, client["y"] + y, button)
 
     def click_at(self, x, y, button=1):
-        self.x("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.1)
+        self.move_pointer(x, y)
         self.x("xdotool", "click", str(button))
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) and waits until the server has it there, so a press sent
+        next lands there. (xdotool's own --sync never returns when the pointer is there already.)"""
+        self.x("xdotool", "mousemove", str(x), str(y))
+        poll(f"the pointer at {x}, {y}",
+             lambda: f"X={x}\nY={y}\n" in self.x("xdotool", "getmouselocation", "--shell"), 5)
+
+    def hover_for_tooltip(self, class_name, x, y, timeout=15.0):
+        """Rests the pointer on (x, y) until a tooltip of `class_name` shows: its bounds. A
+        tooltip that is empty when the pointer comes to rest shows nothing (the tray icon's,
+        until the first sampling tick sends the caption), so the pointer comes again, a pixel
+        aside, each time the toolkit's delay has passed without one."""
+        deadline = time.monotonic() + timeout
+        step = 0
+        while True:
+            self.move_pointer(x + step % 2, y)
+            step += 1
+            rest = time.monotonic() + 1.5  # Qt shows a tooltip 0.7 s after the pointer rests
+            while time.monotonic() < min(rest, deadline):
+                tip = self.tooltip(class_name)
+                if tip:
+                    print(f"ok   hovering over the icon shows its tooltip at {tip}", flush=True)
+                    return tip
+                time.sleep(0.1)
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out after {timeout} s: no tooltip over the icon")
+
+    def steady(self, bounds, timeout=5.0):
+        """Waits until the screen inside `bounds` (x, y, width, height) shows the same pixels
+        twice 0.1 s apart: a window's drawing has ended, for a screenshot."""
+        x, y, width, height = bounds
+        last = None
+
+        def same():
+            nonlocal last
+            pixels = self.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                            "+repage", "txt:-")
+            settled = pixels and pixels == last
+            last = pixels
+            return settled
+        wait_for("the window's drawing has settled", same, timeout=timeout)
 
     def key(self, window, key):
         self.x("xdotool", "windowactivate", "--sync", str(window))

@@ -17,11 +17,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_for  # noqa: E402
-from xtest import outcome  # noqa: E402
+from xtest import holds, outcome  # noqa: E402
 
 SKIP = 77
 SCREEN = (1024, 768)
@@ -177,20 +176,19 @@ def session(program, screenshot):
         wait_for(f"a click on the top panel slides the buttons out: outer height {EXPANDED[1]} px "
                  "(1935 twips)", lambda: desk.outer(window)[2:] == expanded)
         if screenshot:
-            time.sleep(0.3)
+            desk.steady(desk.outer(window))
             check(desk.screenshot(screenshot, desk.outer(window)),
                   f"screenshot of the expanded window saved to {screenshot}")
 
         desk.click(window, *wider(RESET_BUTTON, factor))
-        time.sleep(0.5)
-        check(process.poll() is None and desk.outer(window)[2:] == expanded,
-              '"Reset" is pressed; the program runs on, the panel still out')
+        holds('"Reset" is pressed; the program runs on, the panel still out',
+              lambda: process.poll() is None and desk.outer(window)[2:] == expanded, 0.5)
 
         desk.click(window, *wider(SETUP_BUTTON, factor))
         setup = wait_for('"Setup" opens the Setup dialog', lambda: desk.window_by_name("^Setup$"))
         setup_factor = stretch(desk, setup, SETUP[0])
+        # The two clicks reach the dialog in order; the file checked at the end holds the tick.
         desk.click(setup, *wider(SETUP_TRAY_CHECK, setup_factor))
-        time.sleep(0.2)
         desk.click(setup, *wider(SETUP_OK, setup_factor))
         wait_for('"Minimize to System Tray" ticked and accepted',
                  lambda: desk.window_by_name("^Setup$") is None)
@@ -201,24 +199,14 @@ def session(program, screenshot):
         wait_for("and the window leaves the screen",
                  lambda: not desk.client(window)["viewable"])
         x, y, width, height = icon
-        # The first tooltip of a run is empty (the caption is sent by the next sampling tick,
-        # within half a second), and an empty tooltip shows nothing: hover after that.
-        time.sleep(1.2)
-        desk.x("xdotool", "mousemove", str(x - 30), str(y + height // 2))
-        time.sleep(0.2)
-        desk.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
-        tip = wait_for("hovering over the icon shows its tooltip", lambda: desk.tooltip(CLASS),
-                       timeout=10)
-        print(f"...  tooltip at {tip}", flush=True)
+        desk.hover_for_tooltip(CLASS, x + width // 2, y + height // 2)
 
         # The right button: the program's own menu, once; About from it while the window
         # stays in the tray.
         desk.click_at(x + width // 2, y + height // 2, button=3)
         wait_for("a right click on the icon opens the tray menu",
                  lambda: desk.popups(CLASS))
-        time.sleep(0.5)
-        menus = desk.popups(CLASS)
-        check(len(menus) == 1, f"exactly one menu is shown: {menus}")
+        holds("exactly one menu is shown", lambda: len(desk.popups(CLASS)) == 1, 0.5)
         desk.x("xdotool", "key", "a")
         about = wait_for('"About" from it opens "About Tarnlow"',
                          lambda: desk.window_by_name("^About Tarnlow$"))
@@ -276,9 +264,8 @@ def no_tray(program):
         desk.x("xdotool", "windowminimize", str(window))
         wait_for("minimized with the tray option on and no tray, the window is iconified",
                  lambda: "Iconic" in desk.property(window, "WM_STATE"))
-        time.sleep(1)
-        check("Iconic" in desk.property(window, "WM_STATE"),
-              "and stays iconified, not withdrawn: the taskbar still has it")
+        holds("and stays iconified, not withdrawn: the taskbar still has it",
+              lambda: "Iconic" in desk.property(window, "WM_STATE"), 1)
         desk.x("wmctrl", "-i", "-a", hex(window))
         wait_for("activating it from the taskbar brings it back",
                  lambda: desk.client(window)["viewable"] and

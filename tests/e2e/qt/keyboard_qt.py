@@ -14,13 +14,12 @@ tools missing.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktop import Desktop, check, missing_tools, wait_for  # noqa: E402
 from figures_qt import settled_lines  # noqa: E402
-from xtest import SwapFigures, outcome  # noqa: E402
+from xtest import SwapFigures, holds, outcome  # noqa: E402
 
 SKIP = 77
 DESIGNED_WIDTH = 266
@@ -33,9 +32,9 @@ def record_width(desk, window, factor):
 
 
 def keys(desk, window, *names):
+    # The program takes them in order, each one's work done before the next is read.
     for name in names:
         desk.key(window, name)
-        time.sleep(0.1)
 
 
 def run(program, shim):
@@ -53,16 +52,13 @@ def run(program, shim):
         records = record_width(desk, window, factor)
 
         # Collapsed: Tab, Enter and Space press nothing, since nothing hidden takes the focus.
-        keys(desk, window, "Tab", "space", "Tab", "Return", "Tab", "Tab", "space", "Return")
-        time.sleep(0.3)
+        # F2 after them slides the panel out: once it has, the keys before it were handled.
+        keys(desk, window, "Tab", "space", "Tab", "Return", "Tab", "Tab", "space", "Return", "F2")
+        wait_for("F2 slides the panel out", lambda: desk.outer(window)[3] > collapsed[1])
         check(desk.window_by_name("^(Setup|About Tarnlow)$") is None,
-              "with the panel collapsed, Tab, Space and Enter open no dialog")
+              "with the panel collapsed, Tab, Space and Enter before it opened no dialog")
         check(record_width(desk, window, factor) == records,
               "and reset nothing: the record line is as it was")
-
-        # F2 slides the panel out and back.
-        keys(desk, window, "F2")
-        wait_for("F2 slides the panel out", lambda: desk.outer(window)[3] > collapsed[1])
         expanded = desk.outer(window)[2:]
         keys(desk, window, "F2")
         wait_for("F2 again slides it back", lambda: desk.outer(window)[2:] == collapsed)
@@ -87,8 +83,8 @@ def run(program, shim):
         # Setup's buttons from the keyboard: nothing is focused at first, Tab goes to "Ok",
         # Tab again to "Cancel", Enter presses it.
         keys(desk, setup, "Return")
-        time.sleep(0.3)
-        check(desk.window_by_name("^Setup$") == setup, "a stray Enter in Setup presses nothing")
+        holds("a stray Enter in Setup presses nothing",
+              lambda: desk.window_by_name("^Setup$") == setup, 0.5)
         keys(desk, setup, "Tab", "Tab", "Return")
         wait_for('Tab, Tab, Enter presses "Cancel"',
                  lambda: desk.window_by_name("^Setup$") is None)
@@ -96,8 +92,8 @@ def run(program, shim):
         # Back in the main window the focus is where the click left it, on "Setup": Tab goes
         # on to "Reset", Enter presses it.
         keys(desk, window, "Tab", "Return")
-        check(record_width(desk, window, factor) != records,
-              'Tab, Enter presses "Reset": the records start again from 500 Mb')
+        wait_for('Tab, Enter presses "Reset": the records start again from 500 Mb',
+                 lambda: record_width(desk, window, factor) != records)
         check(process.poll() is None, "the program runs on")
         desk.x("wmctrl", "-i", "-c", hex(window))
         process.wait(10)

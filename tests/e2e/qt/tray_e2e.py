@@ -26,13 +26,12 @@ import os
 import signal
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import dbus_tray  # noqa: E402
 from desktop import Desktop, Failure, check, missing_tools, swap_caption, wait_for  # noqa: E402
-from xtest import SwapFigures, outcome  # noqa: E402
+from xtest import SwapFigures, holds, outcome  # noqa: E402
 
 SKIP = 77
 CLASS = "tarnlow"
@@ -100,13 +99,7 @@ def wait_exit(process, what, timeout=10):
 
 
 def stays(what, probe, seconds=SETTLE):
-    """`probe` holds now and keeps holding for `seconds`."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if not probe():
-            raise Failure(f"{what}: it did not last {seconds} s")
-        time.sleep(0.1)
-    print(f"ok   {what} (for {seconds} s)", flush=True)
+    holds(what, probe, seconds)
 
 
 # -- The XEmbed tray (trayer) ------------------------------------------------------------------
@@ -129,11 +122,7 @@ def xembed(program, shim, starts):
         icon = wait_for("minimized, the icon is in the tray", lambda: desk.tray_icon(CLASS))
         wait_for("and the window has left the screen", lambda: not viewable(desk, window))
         x, y, width, height = icon
-        time.sleep(1.2)
-        desk.x("xdotool", "mousemove", str(x - 30), str(y + height // 2))
-        time.sleep(0.2)
-        desk.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
-        tip = wait_for("the icon's tooltip shows", lambda: desk.tooltip(CLASS), timeout=10)
+        tip = desk.hover_for_tooltip(CLASS, x + width // 2, y + height // 2)
         if run.figures:
             # A shorter figure while the pointer rests there: the tooltip is drawn anew, narrower.
             run.figures.set(9.5)
@@ -301,7 +290,7 @@ def dbus_round_trip(program, shim, starts, screenshot=None):
         wait_for("a right click on the icon in the panel opens that menu",
                  lambda: desk.colours(below) > 3)
         if screenshot:
-            time.sleep(0.3)
+            desk.steady((0, 0, 200, 110))
             check(desk.screenshot(screenshot, (0, 0, 200, 110)), f"screenshot saved to {screenshot}")
         desk.x("xdotool", "key", "r")
         wait_for('"Restore" chosen there by its key brings the window back',

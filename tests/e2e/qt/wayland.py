@@ -144,6 +144,21 @@ class Sway:
         subprocess.run(argv + [path], env=self.env, capture_output=True, timeout=10)
         return os.path.exists(path)
 
+    def steady(self, crop, timeout=5.0):
+        """Waits until `crop` (x, y, width, height) shows the same pixels twice 0.1 s apart: a
+        window's drawing has ended, for a screenshot."""
+        x, y, width, height = crop
+        last = None
+
+        def same():
+            nonlocal last
+            shot = subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", "-"], env=self.env,
+                                  capture_output=True, timeout=10).stdout
+            settled = bool(shot) and shot == last
+            last = shot
+            return settled
+        wait_for("the window's drawing has settled", same, timeout=timeout)
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:

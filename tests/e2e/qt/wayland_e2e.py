@@ -21,7 +21,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -30,7 +29,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tty"))
 import wayland  # noqa: E402
 from desktop import Failure, check, wait_for  # noqa: E402
 from dbus_tray import gdbus  # noqa: E402
-from xtest import SwapFigures, outcome  # noqa: E402
+from xtest import SwapFigures, holds, outcome  # noqa: E402
 
 SKIP = 77
 IN_TRAY = b" 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n"
@@ -132,9 +131,9 @@ def sway_case(program, shim, screenshot):
             caption = " 1234.5 Mb"
             wait_for("back to the first figure", lambda: ours(sway, caption), timeout=5)
         if screenshot:
-            time.sleep(0.5)
-            check(sway.screenshot(screenshot, (rect["x"] - 2, rect["y"] - 30, rect["width"] + 4,
-                                               rect["height"] + 32)),
+            crop = (rect["x"] - 2, rect["y"] - 30, rect["width"] + 4, rect["height"] + 32)
+            sway.steady(crop)
+            check(sway.screenshot(screenshot, crop),
                   f"screenshot saved to {screenshot}")
         check(not watcher_items(sway), "shown, the program has no item in waybar's tray")
         sway.run("swaymsg", "[app_id=tarnlow] kill")
@@ -148,9 +147,8 @@ def sway_case(program, shim, screenshot):
         address = wait_for("a start in the tray puts the item in waybar's tray",
                            lambda: (watcher_items(sway) or [None])[0], timeout=20)
         item = Item(sway, address)
-        time.sleep(1.5)
-        check(not any(app_id == "tarnlow" for _, app_id, _, _ in sway.windows()),
-              "and no window is shown meanwhile")
+        holds("and no window is shown meanwhile",
+              lambda: not any(app_id == "tarnlow" for _, app_id, _, _ in sway.windows()), 1.5)
         labels = [label for label, _ in item.menu()]
         check(labels == ["_About", "-", "_Restore", "_Close"],
               f"waybar's right-click menu is the program's own, drawn by waybar: {labels}")

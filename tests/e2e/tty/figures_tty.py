@@ -16,12 +16,11 @@
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_session import Failure, button  # noqa: E402
 from tty_e2e import Run, say, write_settings  # noqa: E402
-from xtest import SwapFigures, outcome  # noqa: E402
+from xtest import SwapFigures, holds, outcome  # noqa: E402
 
 FIGURES = [0, 11.7, 123.4, 1234.5, 12345.6, 65535.9, 999999.9]
 
@@ -121,16 +120,15 @@ def case_keyboard(binary, shim):
         records = "Record Min:  5 Mb    Record Max:  99999.9 Mb"
         run.session.wait_for_text(records)
 
-        # Collapsed: no key reaches the hidden buttons.
-        run.session.keys("Tab", "Enter", "Tab", "Space", "r", "s", "Tab", "Enter")
-        time.sleep(1)
+        # Collapsed: no key reaches the hidden buttons. F2 after them slides the panel out:
+        # once it has, the keys before it were handled.
+        run.session.keys("Tab", "Enter", "Tab", "Space", "r", "s", "Tab", "Enter", "F2")
+        run.session.wait_for_match(button("Reset"))
         text = run.session.text()
         if button("Ok").search(text) or "Okay" in text or records not in text:
             raise Failure("a key pressed a button hidden under the collapsed panel:\n" + text)
         say("with the panel collapsed, Tab, Enter, Space and the buttons' letters press nothing")
 
-        run.session.keys("F2")
-        run.session.wait_for_match(button("Reset"))
         for caption in ("Setup", "Reset", "?"):
             if not underlined(run, caption):
                 raise Failure(f"the letter that presses {caption!r} is not underlined")
@@ -148,8 +146,8 @@ def case_keyboard(binary, shim):
             found = button("Reset").search(line)
             if found:
                 run.session.click(found.start() + 3, row)
-        time.sleep(1)
-        run.session.wait_for_match(button("Ok"))
+        holds("Setup stays open under the letter and the click",
+              lambda: button("Ok").search(run.session.text()) is not None, 1)
         # Too small for the scene, and large enough again: Setup comes back with it.
         run.session.tmux("resize-window", "-t", "e2e", "-x", "30", "-y", "8")
         run.session.wait_for_text("Terminal too small (30x8).", timeout=5)
@@ -164,11 +162,8 @@ def case_keyboard(binary, shim):
             "again at once")
         run.session.keys("c")
         run.session.wait_without_match(button("Ok"))
-        time.sleep(1)
-        if records not in run.session.text():
-            raise Failure("the main window behind Setup took a key or a click:\n" +
-                          run.session.text())
-        say("under Setup the main window's Reset took neither its letter nor a click")
+        holds("under Setup the main window's Reset took neither its letter nor a click",
+              lambda: records in run.session.text(), 1)
         run.session.keys("r")
         run.session.wait_without_text(records)
         say("after Setup, the Reset letter presses Reset")

@@ -64,7 +64,7 @@ class Run:
     def start(self):
         # The shell stays after the program, to show its exit code and the terminal's modes.
         command = (f"ulimit -c 0; env -u DISPLAY -u WAYLAND_DISPLAY '{self.binary}'; "
-                   "echo \"EXIT=$?\"; stty -a; exec sleep 600")
+                   "echo \"EXIT=$?\"; stty -a; echo MODES-SHOWN; exec sleep 600")
         self.session.start(command, self.directory)
 
     def main_window(self, timeout=10.0):
@@ -93,6 +93,8 @@ class Run:
         return int(found.group(1))
 
     def check_terminal_restored(self):
+        # The shell shows the modes after the exit code: all of them once its marker is there.
+        self.session.wait_for_text("MODES-SHOWN", timeout=5)
         text = self.session.text()
         if re.search(r"(^|\s)-icanon\b", text) or re.search(r"(^|\s)-echo\b", text):
             raise Failure("the terminal's modes were not given back:\n" + text)
@@ -311,10 +313,9 @@ def case_marquee(binary):
                     return title.group(1)
             return None
         first = run.session.wait_for("the ticker in the title", ticker)
-        time.sleep(0.35)
-        second = run.session.wait_for("the ticker in the title", ticker)
-        if first == second:
-            raise Failure(f"the ticker does not move: {first!r}")
+        second = run.session.wait_for("the ticker to move",
+                                      lambda lines: ticker(lines) not in (None, first) and
+                                      ticker(lines))
         seen = set()
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and not {"Current size:", "Record Max:"} <= seen:

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xtest import (Failure, Skip, need, poll as poll_within, start_xvfb,  # noqa: E402
-                   trayer_command, trayer_panel)
+                   trayer_command, trayer_panel, window_manager_ready)
 
 # Wine starts slowly on a busy machine: generous but bounded waits.
 START_TIMEOUT = 60
@@ -52,6 +52,7 @@ class Desktop:
         })
         self.opened = True
         self.start(["openbox"])
+        poll("the window manager", lambda: window_manager_ready(self.run), START_TIMEOUT)
         self.start_trayer()
         subprocess.run(["wineboot", "-i"], env=self.env, timeout=120, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

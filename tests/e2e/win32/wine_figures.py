@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from wine_desktop import Failure, poll, run_case  # noqa: E402
 from wine_e2e import (START_TIMEOUT, Program, click_centre, native_rect, size,  # noqa: E402
                       write_settings)
-from xtest import SwapFigures  # noqa: E402
+from xtest import SwapFigures, holds  # noqa: E402
 
 FIGURES = [0, 11.7, 123.4, 1234.5, 12345.6, 65535.9, 999999.9]
 MAIN = "TarnlowForm1"
@@ -122,11 +122,9 @@ def keyboard_test(desktop, exe, meminfo, directory, figures):
     collapsed = size(native_rect(desktop, meminfo, MAIN)[0])
     collapsed_client = desktop.geometry(main)[2:]
     desktop.keys("Tab", "space", "Tab", "Return", "Tab", "Tab", "space", "Return")
-    time.sleep(1)
-    if desktop.windows(r"^(Setup|About Tarnlow)$") or \
-            read_line(desktop, meminfo, "Record Min:")[0] != records:
-        raise Failure("a key pressed a button hidden under the collapsed panel")
-    say("with the panel collapsed, Tab, Space and Enter press nothing")
+    holds("with the panel collapsed, Tab, Space and Enter press nothing",
+          lambda: not desktop.windows(r"^(Setup|About Tarnlow)$") and
+          read_line(desktop, meminfo, "Record Min:")[0] == records, 1)
 
     # Only what shows is there for a screen reader: with the panel in, no button at all.
     if shown_buttons(desktop, meminfo, MAIN):
