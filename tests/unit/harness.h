@@ -178,9 +178,10 @@ class RecordingPlatform final : public platform::Platform {
     [[noreturn]] void end_with_failure(std::string_view text) override {
         sim_.end_with_failure(text);
     }
-    void message_box(std::string_view text, std::string_view title, int style) override {
+    platform::MessageBoxChoice message_box(std::string_view text, std::string_view title,
+                                           int style) override {
         log.push_back("msgbox " + std::string(title));
-        sim_.message_box(text, title, style);
+        return sim_.message_box(text, title, style);
     }
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override {
         return sim_.popup_menu(owner, captions);

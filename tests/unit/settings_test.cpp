@@ -174,7 +174,8 @@ TEST_F(SettingsLoad, OptionsShowInTheSetupDialogRoundedHalvesToEven) {
 using SettingsSave = InTempDir;
 
 // Under a file-size limit (ulimit -f 0) the write fails instead of the process dying of
-// SIGXFSZ: the user is told, the old file stays whole and no temporary file is left.
+// SIGXFSZ: the user is told, with Retry and Cancel; Cancel ends the program, the old file stays
+// whole and no temporary file is left.
 TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
     write_ini(old_file);
@@ -184,13 +185,13 @@ TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     none.rlim_cur = 0;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     const ScenarioResult result =
-        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nretry\n"
+                     "print msgbox\ncancel\n");
     ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
-              "Could not write tarnlow.ini: File too large.|48\"\n"
-              "ended at 500 ms\n");
+    const std::string box = "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
+                            "Could not write tarnlow.ini: File too large.|53\"\n";
+    EXPECT_EQ(result.out, box + box + "ended at 500 ms\n");
     EXPECT_EQ(read_ini(), old_file);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
                             std::filesystem::directory_iterator()),
@@ -211,17 +212,17 @@ TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
         {"a directory", [] { std::filesystem::create_directory("tarnlow.ini"); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
          "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
-         "regular file; it was not replaced.|48",
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a pipe", [] { ASSERT_EQ(::mkfifo("tarnlow.ini", 0644), 0); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
          "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
-         "regular file; it was not replaced.|48",
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "tarnlow.ini"); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
-         "Tarnlow|The settings and records could not be saved.\\r\\n/dev/zero is not a "
-         "regular file; it was not replaced.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a file larger than the limit", [&big] { write_ini(big); },
          "Tarnlow|tarnlow.ini is larger than a settings file can be (1048576 bytes).\\r\\nIt was "
@@ -253,12 +254,60 @@ TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
     }
 }
 
-TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
-    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n" + std::string(100'000, 'x'));
-    const ScenarioResult result =
-        run_scenario("swap 112345678 100000000\nstart\nwait 500\nclosebox Form1\n");
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+// A file the program did not write is read as any settings file, and kept aside (under a
+// numbered name where the plain one is taken) before the first save replaces it; the user is
+// told once, when it is moved.
+TEST_F(SettingsSave, AFileOfSomeoneElsesIsKeptBeforeTheFirstSave) {
+    struct Case {
+        const char* what;
+        std::string ini;
+        bool foreign;
+        bool complete;       // five lines read: no first-run path
+        const char* absmin;  // what the run reads from it
+    };
+    const std::string five = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    const Case cases[] = {
+        {"a sixth line", five + std::string(100'000, 'x'), true, true, " 3.2"},
+        {"a text of six lines", "Dear diary,\nnothing\nhappened\ntoday\nat\nall\n", true, true,
+         " 0"},
+        {"an INI-style file", "[Tarnlow]\r\nRecordMin=3.2\r\nRecordMax=48.5\r\n", true, false,
+         " 0"},
+        {"control bytes", " 3.2 \r\n 48.5\x1b[2J \r\n 0 \r\n 0 \r\n 0 \r\n", true, true, " 3.2"},
+        {"a NUL", std::string(" 3.2\0 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n", 31), true, true,
+         " 3.2"},
+        // What the program writes, or a person writing numbers would: no foreign file.
+        {"the program's own file", five, false, true, " 3.2"},
+        {"numbers with units, LF ends, tabs, empty lines", "12.5 Mb\n\t-.5\n\n+1\n", false, false,
+         " 12.5"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+            std::filesystem::remove(entry.path());
+        }
+        write_ini(c.ini);
+        std::ofstream("tarnlow.ini.unreadable") << "taken";  // the plain name is taken
+        const ScenarioResult result = run_scenario(
+            "swap 1000000000 900000000\nstart\nprint Form1.absminSize\nprint msgbox\nok\n"
+            "click Form2.Command1\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+        EXPECT_EQ(result.exit_code, 0) << c.what << result.err;
+        std::string expected = std::string("Form1.absminSize = \"") + c.absmin + "\"\n";
+        if (c.complete) {
+            expected += "msgbox = \"\"\nrefused: ok\nrefused: click Form2.Command1\n";
+        } else {
+            expected += failure_box;
+        }
+        if (c.foreign) {
+            expected +=
+                "msgbox = \"Tarnlow|tarnlow.ini held something other than Tarnlow's settings."
+                "\\r\\nIt was kept as tarnlow.ini.unreadable.1; a new tarnlow.ini is written.|48\"\n";
+        }
+        EXPECT_EQ(result.out, expected + "ended at 500 ms\n") << c.what;
+        std::ifstream aside("tarnlow.ini.unreadable.1", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.foreign ? c.ini : "")
+            << c.what;
+        const std::string line = std::string(c.absmin) + " \r\n";
+        EXPECT_EQ(read_ini().substr(0, line.size()), line) << c.what;
+    }
 }
 
 // One instance per settings file: a second program on the same directory says so and ends
@@ -363,12 +412,12 @@ TEST_F(PeriodicSave, AFailureIsToldOnceAndTriedEveryMinute) {
                                                     std::filesystem::perms::others_read);
     const ScenarioResult result = run_scenario(
         "swap 1000000000 900000000\nstart\nwait 60000\nprint msgbox\nok\nwait 180000\n"
-        "print msgbox\nclosebox Form1\nprint msgbox\nok\n");
+        "print msgbox\nclosebox Form1\nprint msgbox\ncancel\n");
     const std::string box =
         "Tarnlow|The settings and records could not be saved.\\r\\n"
-        "tarnlow.ini is read-only; it was not replaced.|48";
-    EXPECT_EQ(result.out, "msgbox = \"" + box + "\"\nmsgbox = \"\"\nmsgbox = \"" + box +
-                              "\"\nended at 240000 ms\n");
+        "tarnlow.ini is read-only; it was not replaced.|";
+    EXPECT_EQ(result.out, "msgbox = \"" + box + "48\"\nmsgbox = \"\"\nmsgbox = \"" + box +
+                              "53\"\nended at 240000 ms\n");
     EXPECT_EQ(read_ini(), " 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
 
