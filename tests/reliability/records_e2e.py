@@ -640,13 +640,14 @@ def full_disk_qt(program, shim):
             with open(ini, "wb") as file:
                 file.write(settings(1000, 2000))
             filler = os.path.join(mount, "filler")
-            with open(filler, "wb") as file:
-                try:
-                    while True:
-                        file.write(b"\0" * 4096)
-                        file.flush()
-                except OSError:
+            fill = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                while os.write(fill, b"\0" * 1024) > 0:
                     pass
+            except OSError:
+                pass  # full
+            finally:
+                os.close(fill)
             figures = SwapFigures(shim, work, 2500)
             process = start_qt(desk, program, mount, figures)
             wait_caption(desk, process.pid, " 2500 Mb")
