@@ -63,8 +63,9 @@ SettingsRead SettingsStore::load() {
         case platform::FileRead::Result::unavailable:
             // It may well hold the records: the run starts from the start values and the file
             // stays as it is, for the next run to read.
-            warn(system_, {file.problem, "\r\nIt is left as it is and will not be replaced in "
-                                         "this run."});
+            warn(system_, {file.problem,
+                           "\r\nIt is left as it is and will not be replaced in "
+                           "this run."});
             keeper_.leave_alone(
                 joined({"tarnlow.ini could not be read at the start of this run.", left_as_it_is}));
             break;

@@ -19,12 +19,14 @@ using platform::FileRead;
 namespace {
 
 FileRead unreadable(const std::string& name, int error) {
-    return {FileRead::Result::unreadable, {},
+    return {FileRead::Result::unreadable,
+            {},
             name + " could not be read: " + std::strerror(error) + "."};
 }
 
 FileRead unavailable(const std::string& name, int error) {
-    return {FileRead::Result::unavailable, {},
+    return {FileRead::Result::unavailable,
+            {},
             name + " cannot be read now: " + std::strerror(error) + "."};
 }
 
@@ -40,7 +42,8 @@ FileRead not_regular(const std::string& name) {
 }
 
 FileRead foreign_link(const std::string& name) {
-    return {FileRead::Result::not_regular, {},
+    return {FileRead::Result::not_regular,
+            {},
             name + " is a symbolic link that belongs to another user."};
 }
 
@@ -112,8 +115,8 @@ FileRead read_file(const std::string& name, std::size_t limit) {
             continue;
         }
         struct stat status {};
-        if (::fstatat(target.directory.get(), target.base.c_str(), &status,
-                      AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(target.directory.get(), target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
             !S_ISREG(status.st_mode)) {
             return not_regular(name);  // a socket (ENXIO), or no access to a directory
         }
@@ -196,10 +199,9 @@ bool FileHold::hold(const std::string& name) {
     // lock each other out through /dev.
     struct stat status {};
     const bool writes_target =
-        target.error == 0 &&
-        (::fstatat(target.directory.get(), target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
-             0 ||
-         S_ISREG(status.st_mode));
+        target.error == 0 && (::fstatat(target.directory.get(), target.base.c_str(), &status,
+                                        AT_SYMLINK_NOFOLLOW) != 0 ||
+                              S_ISREG(status.st_mode));
     if (writes_target) {
         directory_ = std::move(target.directory);
     } else {

@@ -31,9 +31,7 @@ std::string_view button_text(MessageBoxChoice button) {
 
 // The letter that presses a button: the first of its word.
 char button_key(MessageBoxChoice button) {
-    return button == MessageBoxChoice::retry    ? 'r'
-           : button == MessageBoxChoice::cancel ? 'c'
-                                                : 'o';
+    return button == MessageBoxChoice::retry ? 'r' : button == MessageBoxChoice::cancel ? 'c' : 'o';
 }
 
 // Splits at line breaks and wraps long lines at blanks; runs of blanks inside a line are kept.
@@ -106,9 +104,8 @@ MessageBoxLayout layout_of(const MessageBox& box, const CellRect& desktop) {
     for (const MessageBoxChoice button : box.buttons) {
         buttons_width += (buttons_width > 0 ? button_gap : 0) + width_of(button_text(button));
     }
-    const int inner =
-        std::max({text_width + width_of(exclamation),
-                  width_of(box.title) + 3 + width_of(close_text), buttons_width + 4});
+    const int inner = std::max({text_width + width_of(exclamation),
+                                width_of(box.title) + 3 + width_of(close_text), buttons_width + 4});
     const int width = inner + 4;
     const int height = static_cast<int>(box.lines.size()) + 6;
     MessageBoxLayout layout;

@@ -20,7 +20,7 @@ struct MessageBox {
                int style = platform::message_box_exclamation_ok);
 
     std::string title;
-    std::vector<std::string> lines;  // the text wrapped to the box
+    std::vector<std::string> lines;                   // the text wrapped to the box
     std::vector<platform::MessageBoxChoice> buttons;  // left to right, the first the default
     int selected = 0;                                 // the button Enter presses
     platform::MessageBoxChoice choice = platform::MessageBoxChoice::ok;

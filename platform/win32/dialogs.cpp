@@ -107,8 +107,8 @@ int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
     return chosen > 0 ? chosen - 1 : -1;
 }
 
-platform::MessageBoxChoice Win32Platform::message_box(std::string_view text,
-                                                     std::string_view title, int style) {
+platform::MessageBoxChoice Win32Platform::message_box(std::string_view text, std::string_view title,
+                                                      int style) {
     // Owned by the program's active window, if it has one in front.
     return show_message_box(GetActiveWindow(), text, title, style);
 }

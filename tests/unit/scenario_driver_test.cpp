@@ -120,9 +120,9 @@ TEST_F(ScenarioDriver, EscapesInExpectedTextsCompareAsTheirCharacters) {
 // retry and cancel press those buttons, only on a box that has them; ok presses a box's first
 // button, which is Retry on a box with Retry and Cancel.
 TEST_F(ScenarioDriver, RetryAndCancelAnswerOnlyABoxThatHasThem) {
-    const ScenarioResult ok_box =
-        run_scenario("retry\nstart\nretry\ncancel\nexpect modal \"MsgBox\"\nok\n"
-                     "expect modal \"Form2\"\n");
+    const ScenarioResult ok_box = run_scenario(
+        "retry\nstart\nretry\ncancel\nexpect modal \"MsgBox\"\nok\n"
+        "expect modal \"Form2\"\n");
     EXPECT_EQ(ok_box.exit_code, 0) << ok_box.out << ok_box.err;
     EXPECT_EQ(ok_box.out, "refused: retry\nrefused: retry\nrefused: cancel\n");
 

@@ -185,13 +185,14 @@ TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     struct rlimit none = previous;
     none.rlim_cur = 0;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    const ScenarioResult result =
-        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nretry\n"
-                     "print msgbox\ncancel\n");
+    const ScenarioResult result = run_scenario(
+        "swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nretry\n"
+        "print msgbox\ncancel\n");
     ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    const std::string box = "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
-                            "Could not write tarnlow.ini: File too large.|53\"\n";
+    const std::string box =
+        "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
+        "Could not write tarnlow.ini: File too large.|53\"\n";
     EXPECT_EQ(result.out, box + box + "ended at 500 ms\n");
     EXPECT_EQ(read_ini(), old_file);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
@@ -300,7 +301,8 @@ TEST_F(SettingsSave, AFileOfSomeoneElsesIsKeptBeforeTheFirstSave) {
         if (c.foreign) {
             expected +=
                 "msgbox = \"Tarnlow|tarnlow.ini held something other than Tarnlow's settings."
-                "\\r\\nIt was kept as tarnlow.ini.unreadable.1; a new tarnlow.ini is written.|48\"\n";
+                "\\r\\nIt was kept as tarnlow.ini.unreadable.1; a new tarnlow.ini is "
+                "written.|48\"\n";
         }
         EXPECT_EQ(result.out, expected + "ended at 500 ms\n") << c.what;
         std::ifstream aside("tarnlow.ini.unreadable.1", std::ios::binary);
@@ -379,7 +381,7 @@ TEST_F(SettingsLoad, AFailureThatMayPassLeavesTheFileAloneForTheWholeRun) {
         start_box = box->text;
         run.sim.press_ok();
     });
-    run.step([&] { run.sim.press_ok(); });              // the first-run message
+    run.step([&] { run.sim.press_ok(); });                  // the first-run message
     run.step([&] { run.sim.click("Form2", "Command3"); });  // Setup's Ok
     run.step([&] {
         run.sim.set_memory_status({1'000'000'000, 0});
@@ -434,8 +436,9 @@ TEST_F(SettingsSave, RetryAtTheEndSavesOnceTheTroubleIsGone) {
     run.step([&] { answer(platform::MessageBoxChoice::retry); });  // writable now
     run.run();
     EXPECT_TRUE(run.ended);
-    const std::string box = "The settings and records could not be saved.\r\n"
-                            "tarnlow.ini is read-only; it was not replaced.|53";
+    const std::string box =
+        "The settings and records could not be saved.\r\n"
+        "tarnlow.ini is read-only; it was not replaced.|53";
     EXPECT_EQ(boxes, (std::vector<std::string>{box, box}));
     EXPECT_EQ(read_ini(), " 3.2 \r\n 953.6 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
@@ -449,9 +452,7 @@ TEST_F(SettingsSave, ALinkOfAnotherUserIsNeverFollowed) {
     }
     constexpr uid_t other = 65534;
     const std::string target_bytes = "my thesis\n";
-    {
-        std::ofstream("thesis.txt", std::ios::binary) << target_bytes;
-    }
+    { std::ofstream("thesis.txt", std::ios::binary) << target_bytes; }
     const auto plant = [&] {
         std::filesystem::remove("tarnlow.ini");
         std::filesystem::create_symlink(dir() / "thesis.txt", "tarnlow.ini");
