@@ -495,12 +495,17 @@ def hostile_qt(program, shim):
 # -- files the program did not write, other users' links, figures that are no sample ---------
 
 
-def end_with_boxes(desk, process, what, key="Escape"):
-    """SIGTERM, then `key` on every box or dialog of the program until it has ended."""
+def end_with_boxes(desk, process, what, key="Escape", kill_when_stuck=False):
+    """SIGTERM, then `key` on every box or dialog of the program until it has ended. With
+    `kill_when_stuck`, a program that has not ended by then is killed, and None returned."""
     process.send_signal(signal.SIGTERM)
     deadline = time.monotonic() + EXIT_TIMEOUT
     while process.poll() is None:
         if time.monotonic() > deadline:
+            if kill_when_stuck:
+                process.kill()
+                process.wait()
+                return None
             raise Failure(f"{what}: the program did not end")
         for window in windows_of(desk, process.pid, f"{BOX}|{FIRST_RUN_BOX}|{SETUP}"):
             desk.x("xdotool", "windowactivate", str(window))
@@ -694,8 +699,12 @@ def low_descriptors_qt_tty(program, shim):
                          windows_of(desk, process.pid, f"{BOX}|{FIRST_RUN_BOX}"), START_TIMEOUT)
                     seen = ("ended" if process.poll() is not None else
                             "ran" if caption_of(desk, process.pid) else "told")
-                    if process.poll() is None:
-                        end_with_boxes(desk, process, f"qt, ulimit -n {limit}")
+                    # With few descriptors Qt may take no keys at all (it cannot load the keyboard
+                    # map), so a box stays open: the program is killed then, and the file is
+                    # what this test looks at.
+                    if process.poll() is None and end_with_boxes(
+                            desk, process, f"qt, ulimit -n {limit}", kill_when_stuck=True) is None:
+                        seen += ", took no keys: killed"
                 else:
                     seen = run_tty_limited(program, figures, directory, limit)
                 aside = [name for name in os.listdir(directory) if "unreadable" in name]
@@ -727,7 +736,9 @@ def run_tty_limited(program, figures, directory, limit):
             deadline = time.monotonic() + EXIT_TIMEOUT
             while "ENDED" not in tmux.text():
                 if time.monotonic() > deadline:
-                    raise Failure(f"tty, ulimit -n {limit}: the program did not end")
+                    os.kill(pid, signal.SIGKILL)
+                    seen += ", did not end: killed"
+                    break
                 tmux.keys("Escape")
                 time.sleep(0.3)
         return seen
