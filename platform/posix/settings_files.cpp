@@ -90,8 +90,9 @@ FileRead read_file(const std::string& name, std::size_t limit) {
         if (target.foreign_link) {
             return foreign_link(name);
         }
-        if (target.error == ELOOP || target.error == ENAMETOOLONG) {
-            return not_regular(name);  // a chain of links that never ends
+        if (target.error == ELOOP || target.error == ENAMETOOLONG || target.error == EISDIR ||
+            target.error == ENOTDIR) {
+            return not_regular(name);  // a chain of links that never ends, or to a directory
         }
         if (target.error == ENOENT) {
             return {};  // a link into a directory that is not there: a first run

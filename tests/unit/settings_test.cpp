@@ -226,6 +226,15 @@ TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
          "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
          "regular file.\\r\\nIt was left as it is.|48",
          false},
+        {"a link to a directory",
+         [] {
+             std::filesystem::create_directory("elsewhere");
+             std::filesystem::create_symlink("elsewhere/", "tarnlow.ini");
+         },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file.\\r\\nIt was left as it is.|48",
+         false},
         {"a file larger than the limit", [&big] { write_ini(big); },
          "Tarnlow|tarnlow.ini is larger than a settings file can be (1048576 bytes).\\r\\nIt was "
          "kept as tarnlow.ini.unreadable; a new tarnlow.ini will be written.|48",
