@@ -14,15 +14,16 @@ void append_figure(std::string& text, const MbValue& value) {
 
 }  // namespace
 
-double swap_size_mb(const platform::MemoryStatus& status) {
-    const std::uint64_t used = status.total_page_file > status.avail_page_file
-                                   ? status.total_page_file - status.avail_page_file
-                                   : 0;
+std::optional<double> swap_size_mb(const platform::MemoryStatus& status) {
+    if (status.failed || status.avail_page_file > status.total_page_file) {
+        return std::nullopt;
+    }
+    const std::uint64_t used = status.total_page_file - status.avail_page_file;
     return std::floor(static_cast<double>(used) / 1024 / 1024 * 10) / 10;
 }
 
 void update_run_figures(Figures& figures) {
-    if (figures.SwapSize < figures.minSize) {
+    if (!figures.sampled || figures.SwapSize < figures.minSize) {
         figures.minSize = figures.SwapSize;
     }
     if (figures.SwapSize > figures.maxSize) {
@@ -31,16 +32,19 @@ void update_run_figures(Figures& figures) {
 }
 
 void update_records(Figures& figures) {
-    if (figures.SwapSize < figures.absminSize) {
+    const bool at_start_value =
+        !figures.sampled && figures.absminSize.number() == minimum_start_value;
+    if (at_start_value || figures.SwapSize < figures.absminSize) {
         figures.absminSize = figures.SwapSize;
     }
     if (figures.SwapSize > figures.absmaxSize) {
         figures.absmaxSize = figures.SwapSize;
     }
+    figures.sampled = true;
 }
 
 void reset(Figures& figures) {
-    if (figures.SwapSize.is_unset()) {
+    if (!figures.sampled) {
         const Figures start;
         figures.absminSize = start.absminSize;
         figures.minSize = start.minSize;

@@ -1,6 +1,7 @@
 // The five figures of the monitor and the rules of the sampling step that work on them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "monitor/mb_value.h"
@@ -8,22 +9,31 @@
 
 namespace tarnlow {
 
-// Megabytes of 1,048,576 bytes. 100000 is the minima's starting point: any sample is smaller.
+// Megabytes of 1,048,576 bytes. 100000 is the minima's starting point, which the first sample of
+// a run replaces whatever its size.
 struct Figures {
     MbValue SwapSize;                             // use at the last sample
     MbValue minSize = MbValue::int32(100000);     // smallest since start or Reset
     MbValue maxSize = MbValue::int16(0);          // largest since start or Reset
     MbValue absminSize = MbValue::int32(100000);  // record smallest, kept across runs
     MbValue absmaxSize = MbValue::int16(0);       // record largest, kept across runs
+    bool sampled = false;  // whether the run has had its first sample (since a Reset before it)
 };
 
-// Page-file use in megabytes, rounded down to one decimal. Available above total (which some
-// systems report) counts as nothing in use, never as a wrapped-around huge figure.
-double swap_size_mb(const platform::MemoryStatus& status);
+// The record minimum before any sample was ever taken (no file, or the file of a run that
+// never sampled).
+inline constexpr double minimum_start_value = 100000;
 
-// The run minimum and maximum take the current sample where it goes beyond them.
+// Page-file use in megabytes, rounded down to one decimal; nullopt when the status is no sample:
+// the call failed, or it reports more available than in total (a figure that cannot be, and
+// would read as nothing in use or as a wrapped-around huge figure).
+std::optional<double> swap_size_mb(const platform::MemoryStatus& status);
+
+// The run minimum and maximum take the current sample where it goes beyond them; the first
+// sample of a run sets the minimum whatever it was.
 void update_run_figures(Figures& figures);
-// The records likewise.
+// The records likewise; the first sample of a run sets the record minimum too while it still
+// holds its start value. Then the run counts as sampled.
 void update_records(Figures& figures);
 
 // Reset: the records and the run figures start again from the current sample. Before the first

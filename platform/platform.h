@@ -120,6 +120,8 @@ struct FrameInsets {
 struct MemoryStatus {
     std::uint64_t total_page_file = 0;
     std::uint64_t avail_page_file = 0;
+    // The system could not give the figures this time: the others mean nothing.
+    bool failed = false;
 };
 
 // Messages of the shell's notification-icon call.
@@ -141,8 +143,14 @@ enum class MouseCode : std::int32_t {
 // helpers to read it are in shell_record.h.
 using ShellRecord = std::array<std::uint8_t, 88>;
 
-// Style of the message boxes the program shows: exclamation icon, one OK button.
+// Styles of the message boxes the program shows, as the shell's message-box styles: the
+// exclamation icon with one OK button, or with Retry and Cancel (Retry first).
 inline constexpr int message_box_exclamation_ok = 48;
+inline constexpr int message_box_exclamation_retry_cancel = 48 | 5;
+
+// The button that ended a message box, by the shell's numbers. A box closed without a button
+// (its close box, Escape) counts as its Cancel, or as its OK where it has only that.
+enum class MessageBoxChoice : std::uint8_t { ok = 1, cancel = 2, retry = 4 };
 
 // The process exit codes: 0 a normal end, 1 an unexpected failure (end_with_failure), 2 a
 // command line the program does not take, 3 a second instance that left the settings file to
@@ -157,13 +165,16 @@ struct FileRead {
     enum class Result : std::uint8_t {
         read,         // `contents` holds the whole file
         missing,      // nothing of that name
-        not_regular,  // a directory, a pipe, a device or a socket is there; left alone
-        unreadable,   // a regular file that could not be read whole (no permission, an error,
-                      // larger than the limit)
+        not_regular,  // a directory, a pipe, a device, a socket, or a symbolic link of
+                      // another user is there; left alone
+        unreadable,   // a regular file that is proved unreadable (no permission, larger than
+                      // the limit): it may be set aside
+        unavailable,  // the file could not be read now (out of descriptors or memory, an
+                      // input/output error, interrupted): it is neither set aside nor replaced
     };
     Result result = Result::missing;
     std::string contents;
-    std::string problem;  // not_regular, unreadable: what is wrong, in words for the user
+    std::string problem;  // all but read and missing: what is wrong, in words for the user
 };
 
 // Where a file was set aside: `name` on success, else `problem` in words for the user.
@@ -345,8 +356,10 @@ class Platform {
     [[noreturn]] virtual void end_with_failure(std::string_view text) = 0;
 
     // -- Dialog services -----------------------------------------------------------------------
-    // Both block like a modal window while timers go on.
-    virtual void message_box(std::string_view text, std::string_view title, int style) = 0;
+    // Both block like a modal window while timers go on. A message box returns the button that
+    // ended it.
+    virtual MessageBoxChoice message_box(std::string_view text, std::string_view title,
+                                         int style) = 0;
     // Pops up a menu at the mouse position on behalf of `owner` (which may be hidden); an item
     // whose caption is "-" is a separator, "&" marks a mnemonic. Returns the chosen item's
     // index, or -1 when the menu closed without a choice.
@@ -375,12 +388,16 @@ class Platform {
     // -- Files ---------------------------------------------------------------------------------
     // Replaces the file `name` in the current directory with `contents` in one atomic step,
     // flushed to the disk first, so that it holds either the old or the new contents whatever
-    // happens. Returns an empty string on success, or what failed, in words for the user.
+    // happens. A symbolic link at the name is written through only when it belongs to the user
+    // running the program or to root; anything but a regular file is never replaced. Returns
+    // an empty string on success, or what failed, in words for the user.
     virtual std::string replace_file(const std::string& name, std::string_view contents) = 0;
 
     // -- Reading and holding the settings file -------------------------------------------------
     // Reads the file `name` in the current directory without ever blocking: only a regular
-    // file is read, and never more than `limit` bytes.
+    // file is read (through symbolic links of the user's or root's only), and never more than
+    // `limit` bytes. A failure that may pass (no descriptor or memory left, an input/output
+    // error) is `unavailable`, never `unreadable`.
     virtual FileRead read_file(const std::string& name, std::size_t limit) = 0;
     // Renames the file `name` to `aside` (or `aside.1`, `aside.2`, ... when that is taken),
     // never replacing anything, so that its bytes are kept.

@@ -14,6 +14,66 @@ std::string settings_text(const Settings& settings) {
     return text;
 }
 
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A line the program may have written: empty, or a number at its start.
+bool settings_line(std::string_view line) {
+    std::size_t at = 0;
+    const auto skip_blanks = [&] {
+        while (at < line.size() && blank(line[at])) {
+            ++at;
+        }
+    };
+    skip_blanks();
+    if (at == line.size()) {
+        return true;
+    }
+    if (line[at] == '-' || line[at] == '+') {
+        ++at;
+        skip_blanks();
+    }
+    if (at < line.size() && line[at] == '.') {
+        ++at;
+    }
+    return at < line.size() && digit(line[at]);
+}
+
+}  // namespace
+
+bool could_be_settings_text(std::string_view contents) {
+    int lines = 0;
+    std::size_t start = 0;
+    while (start < contents.size()) {
+        std::size_t end = start;
+        while (end < contents.size() && contents[end] != '\r' && contents[end] != '\n') {
+            const auto c = static_cast<unsigned char>(contents[end]);
+            if ((c < 0x20 && c != '\t') || c == 0x7f) {
+                return false;
+            }
+            ++end;
+        }
+        if (++lines > SettingsRead::line_count ||
+            !settings_line(contents.substr(start, end - start))) {
+            return false;
+        }
+        // A line ends with CR, CR LF or LF, as the reader takes them.
+        if (end < contents.size() && contents[end] == '\r' && end + 1 < contents.size() &&
+            contents[end + 1] == '\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 int SettingsReader::next() {
     if (pending_ != -2) {
         const int c = pending_;

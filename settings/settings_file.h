@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "monitor/mb_value.h"
 
@@ -30,6 +31,12 @@ inline constexpr std::size_t settings_size_limit = 1 << 20;
 
 // The file's text: each line by the file rule and CR LF.
 std::string settings_text(const Settings& settings);
+
+// Whether `contents` could have been written by the program: at most five lines, each empty or
+// starting with a number (blanks and tabs before it, a sign), and no control byte but the
+// line ends and tabs. Anything else (a text, an INI-style file, a binary) is someone else's
+// file, which is kept before it is replaced.
+bool could_be_settings_text(std::string_view contents);
 
 // Reads one line at a time, ended by CR, CR LF, LF or the end of the file, by the reading rule,
 // in constant memory whatever its length.

@@ -1,9 +1,10 @@
 // When the settings file is written during a run: a new record or a changed option is on the
 // disk within a minute of being seen, at most once a minute while they keep changing, and
-// nothing is written while nothing changes. It counts the sampling timer's ticks, so keeping
-// the file costs no wake-up of its own.
+// nothing is written while the file would get the text it holds. It counts the sampling
+// timer's ticks, so keeping the file costs no wake-up of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "settings/settings_file.h"
@@ -19,31 +20,50 @@ class SettingsKeeper {
     bool held() const { return held_; }
     void set_held() { held_ = true; }
 
-    // The file was read (or found missing) at the start; it holds `on_disk`.
-    void loaded(const Settings& on_disk) {
+    // The file was read at the start: it holds `on_disk`, or nothing the run would write (no
+    // file, too few lines) when it is nullopt.
+    void loaded(const std::optional<Settings>& on_disk) {
         on_disk_ = on_disk;
+        on_disk_text_ = on_disk ? std::optional(settings_text(*on_disk)) : std::nullopt;
         ticks_ = 0;
     }
 
-    // One sampling tick: whether the settings now differ from the file and the last save (or
-    // the start) is at least a minute ago.
+    // One sampling tick: whether the file would now get another text than the one it holds
+    // (the text of what it gave at the start, or of the last save) and the last save (or the
+    // start) is at least a minute ago. The texts decide, not the values: 1.0 read from the
+    // file and 1 from a check box are the same line " 1 ".
     bool due(const Settings& now) {
         if (ticks_ < ticks_between_saves) {
             ++ticks_;
         }
-        return ticks_ >= ticks_between_saves && !(now == on_disk_);
+        if (ticks_ < ticks_between_saves || (on_disk_ && now == *on_disk_)) {
+            return false;
+        }
+        if (on_disk_text_ && *on_disk_text_ == settings_text(now)) {
+            on_disk_ = now;  // the same text: these values need no text built again
+            return false;
+        }
+        return true;
     }
 
     // A save was tried: the next one waits a minute, whatever its outcome.
     void tried() { ticks_ = 0; }
-    void saved(const Settings& on_disk) {
+    void saved(const Settings& on_disk, const std::string& text) {
         on_disk_ = on_disk;
+        on_disk_text_ = text;
         ticks_ = 0;
     }
 
-    // An unreadable file that could not be set aside is never replaced.
-    bool keep_existing_file() const { return keep_existing_; }
-    void set_keep_existing_file() { keep_existing_ = true; }
+    // A file the program told the user it leaves as it is (a directory, a pipe, a link of
+    // another user, a file it could not read or set aside) gets no save attempt in this run;
+    // `why` is what the end of the run tells.
+    bool left_alone() const { return !left_alone_.empty(); }
+    const std::string& why_left_alone() const { return left_alone_; }
+    void leave_alone(std::string why) { left_alone_ = std::move(why); }
+
+    // The file holds what the program never writes: it is set aside before the first save.
+    bool set_aside_first() const { return set_aside_first_; }
+    void set_set_aside_first(bool pending) { set_aside_first_ = pending; }
 
     // A periodic save that fails says so once, not every minute; the save at the end always
     // says so.
@@ -56,10 +76,12 @@ class SettingsKeeper {
     }
 
   private:
-    Settings on_disk_;
+    std::optional<Settings> on_disk_;
+    std::optional<std::string> on_disk_text_;
     int ticks_ = 0;
     bool held_ = false;
-    bool keep_existing_ = false;
+    bool set_aside_first_ = false;
+    std::string left_alone_;
     std::string failure_shown_;
 };
 

@@ -10,16 +10,21 @@ namespace {
 
 constexpr const char* unreadable_file_name = "tarnlow.ini.unreadable";
 constexpr const char* not_saved = "The settings and records could not be saved.\r\n";
+constexpr const char* left_as_it_is = "\r\nIt was left as it is.";
 
-// Tells the user of a trouble with the file: the parts of the text one after the other, under
-// the program's name. (Joined here once: chains of std::string `+` at every message would be
-// inlined with a temporary string per step.)
-void warn(platform::Platform& system, std::initializer_list<std::string_view> parts) {
+// The parts of a text one after the other. (Joined here once: chains of std::string `+` at
+// every message would be inlined with a temporary string per step.)
+std::string joined(std::initializer_list<std::string_view> parts) {
     std::string text;
     for (const std::string_view part : parts) {
         text += part;
     }
-    system.message_box(text, "Tarnlow", platform::message_box_exclamation_ok);
+    return text;
+}
+
+// Tells the user of a trouble with the file, under the program's name.
+void warn(platform::Platform& system, std::initializer_list<std::string_view> parts) {
+    system.message_box(joined(parts), "Tarnlow", platform::message_box_exclamation_ok);
 }
 
 }  // namespace
@@ -42,14 +47,27 @@ SettingsRead SettingsStore::load() {
                                                  : -1;
             });
             read = read_settings(reader);
+            // Read as any settings file, but never destroyed: its bytes are kept aside when
+            // the first save replaces it.
+            keeper_.set_set_aside_first(!could_be_settings_text(file.contents));
             break;
         }
         case platform::FileRead::Result::missing:
             break;
         case platform::FileRead::Result::not_regular:
-            // A pipe, a device or a directory is not the user's records: left alone, and the
-            // save refuses to replace it.
+            // A pipe, a device, a directory or another user's link is not the user's records:
+            // left alone, never written to.
             warn(system_, {file.problem, "\r\nIt is left as it is."});
+            keeper_.leave_alone(joined({file.problem, left_as_it_is}));
+            break;
+        case platform::FileRead::Result::unavailable:
+            // It may well hold the records: the run starts from the start values and the file
+            // stays as it is, for the next run to read.
+            warn(system_, {file.problem,
+                           "\r\nIt is left as it is and will not be replaced in "
+                           "this run."});
+            keeper_.leave_alone(
+                joined({"tarnlow.ini could not be read at the start of this run.", left_as_it_is}));
             break;
         case platform::FileRead::Result::unreadable: {
             // Its bytes may be the records: they are kept, beside it or in place.
@@ -59,7 +77,8 @@ SettingsRead SettingsStore::load() {
                 warn(system_, {file.problem, "\r\nIt was kept as ", aside.name,
                                "; a new tarnlow.ini will be written."});
             } else {
-                keeper_.set_keep_existing_file();
+                keeper_.leave_alone(
+                    joined({"tarnlow.ini could not be read at the start.", left_as_it_is}));
                 warn(system_, {file.problem, "\r\n", aside.problem,
                                "\r\nIt is left as it is and will not be replaced."});
             }
@@ -69,16 +88,33 @@ SettingsRead SettingsStore::load() {
     return read;
 }
 
-std::string SettingsStore::write(const Settings& now) {
+bool SettingsStore::set_aside_foreign_file(bool tell) {
+    const platform::SetAside aside =
+        system_.set_file_aside(settings_file_name, unreadable_file_name);
+    keeper_.set_set_aside_first(false);
+    constexpr const char* foreign = "tarnlow.ini held something other than Tarnlow's settings.";
+    if (!aside.problem.empty()) {
+        keeper_.leave_alone(joined({foreign, "\r\n", aside.problem, left_as_it_is}));
+        return false;
+    }
+    if (tell) {
+        warn(system_,
+             {foreign, "\r\nIt was kept as ", aside.name, "; a new tarnlow.ini is written."});
+    }
+    return true;
+}
+
+std::string SettingsStore::write(const Settings& now, bool tell) {
     if (!keeper_.held()) {
         return {};  // another instance has the file
     }
-    if (keeper_.keep_existing_file()) {
-        return "tarnlow.ini could not be read at the start and is left as it is.";
+    if (keeper_.left_alone() || (keeper_.set_aside_first() && !set_aside_foreign_file(tell))) {
+        return keeper_.why_left_alone();
     }
-    std::string failure = system_.replace_file(settings_file_name, settings_text(now));
+    std::string text = settings_text(now);
+    std::string failure = system_.replace_file(settings_file_name, text);
     if (failure.empty()) {
-        keeper_.saved(now);
+        keeper_.saved(now, text);
     } else {
         keeper_.tried();
     }
@@ -86,21 +122,42 @@ std::string SettingsStore::write(const Settings& now) {
 }
 
 void SettingsStore::save(const Settings& now) {
-    const std::string failure = write(now);
-    if (!failure.empty()) {
-        // The program still ends, but the user learns that the records were not kept.
-        warn(system_, {not_saved, failure});
+    if (keeper_.held() && keeper_.left_alone()) {
+        // Said at the start; the end says what it means for the run, once.
+        warn(system_, {not_saved, keeper_.why_left_alone()});
+        return;
+    }
+    // The program still ends, but the user learns that the records were not kept, and may
+    // free what the save needs (space on the disk, a permission) and try again.
+    for (;;) {
+        const std::string failure = write(now, true);
+        if (failure.empty()) {
+            return;
+        }
+        if (keeper_.left_alone()) {
+            warn(system_, {not_saved, failure});
+            return;
+        }
+        const auto choice = system_.message_box(joined({not_saved, failure}), "Tarnlow",
+                                                platform::message_box_exclamation_retry_cancel);
+        if (choice != platform::MessageBoxChoice::retry) {
+            return;
+        }
     }
 }
 
 void SettingsStore::save_when_due(const Settings& now) {
-    if (!keeper_.held() || !keeper_.due(now)) {
+    if (!keeper_.held() || keeper_.left_alone() || !keeper_.due(now)) {
         return;
     }
-    const std::string failure = write(now);
+    const std::string failure = write(now, true);
     if (!failure.empty() && keeper_.first_time_failing(failure)) {
         warn(system_, {not_saved, failure});
     }
+}
+
+void SettingsStore::save_before_ending(const Settings& now) {
+    [[maybe_unused]] const auto failure = write(now, false);
 }
 
 }  // namespace tarnlow

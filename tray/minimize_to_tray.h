@@ -12,13 +12,23 @@
 
 namespace tarnlow {
 
+// A state of its own for a window that was to go into the tray but stays on the taskbar: the
+// desktop had no notification area when it was minimized, or the area went away while the
+// window was in it. It lasts until the window leaves the minimized state; meanwhile no icon is
+// added behind the user's back, even by a notification area that appears again.
+struct TrayFallback {
+    bool on_taskbar = false;
+};
+
 // After any change of the window's state or size: a minimized window with the option on goes
 // into the tray where there is one; any other leaves it, and is shown again if it was there.
 inline void follow_window_state(platform::Platform& system, frmTrayIcon& host, Form& window,
-                                const MbValue& IconMode) {
+                                const MbValue& IconMode, TrayFallback& fallback) {
+    const bool to_tray =
+        IconMode.number() == 1 && window.window_state() == platform::WindowState::minimized;
     // Without a notification area the window stays on the taskbar, so it is never lost.
-    if (IconMode.number() == 1 && window.window_state() == platform::WindowState::minimized &&
-        system.has_notification_area()) {
+    fallback.on_taskbar = to_tray && !system.has_notification_area();
+    if (to_tray && !fallback.on_taskbar) {
         host.set_icon(window.icon());
         host.Update(true);
         window.set_visible(false);
@@ -33,26 +43,29 @@ inline void follow_window_state(platform::Platform& system, frmTrayIcon& host, F
     }
 }
 
-// Every sampling tick while minimized: the tooltip follows the figures, and the icon is
-// refreshed if it is in the tray.
-inline void refresh_tray_icon(frmTrayIcon& host, const std::string& tooltip,
-                              const MbValue& IconMode) {
+// Every sampling tick while minimized: the tooltip follows the figures and, with the option
+// on, the icon is added or refreshed (so a window minimized by its settings file has its icon
+// even while the first-run dialogs hold it back), except where the window stays on the taskbar
+// instead: a desktop without a notification area, or the fallback state.
+inline void refresh_tray_icon(platform::Platform& system, frmTrayIcon& host,
+                              const std::string& tooltip, const MbValue& IconMode,
+                              const TrayFallback& fallback) {
     host.set_caption(tooltip);
-    // Only an icon in the tray is refreshed: without a notification area, or after it went
-    // away, the window is on the taskbar and no icon is added behind the user's back.
-    if (IconMode.number() == 1 && host.IconIsOn) {
+    if (IconMode.number() == 1 && !fallback.on_taskbar && system.has_notification_area()) {
         host.Update(true);
     }
 }
 
 // The desktop's notification area appeared or went away.
-inline void notification_area_changed(frmTrayIcon& host, Form& window, bool present) {
+inline void notification_area_changed(frmTrayIcon& host, Form& window, bool present,
+                                      TrayFallback& fallback) {
     // A notification area that appears takes the window only when the user minimizes again.
     if (present || !host.IconIsOn) {
         return;
     }
     // The icon went with the tray: the window comes back to the taskbar, still minimized, as
     // when there is no tray at the start.
+    fallback.on_taskbar = window.window_state() == platform::WindowState::minimized;
     host.Update(false);
     window.show();
 }

@@ -104,6 +104,7 @@ void Form1::Form_Load() {
     figures.maxSize = MbValue::int16(0);
     figures.absminSize = MbValue::int32(100000);
     figures.absmaxSize = MbValue::int16(0);
+    figures.sampled = false;
     IconMode = MbValue::int16(0);
     set_marqueeOn(MbValue::int16(0));
     load_settings();
@@ -124,7 +125,14 @@ void Form1::on_timer(Timer& timer) {
 }
 
 void Form1::Timer1_Timer() {
-    figures.SwapSize = MbValue::real(swap_size_mb(platform().memory_status()));
+    // A status that is no sample changes nothing: the figures, the caption, the status lines
+    // and the tooltip keep the last sample. Only a change of the options may still be saved.
+    const std::optional<double> sample = swap_size_mb(platform().memory_status());
+    if (!sample) {
+        settings_.save_when_due(current_settings());
+        return;
+    }
+    figures.SwapSize = MbValue::real(*sample);
     platform().yield();
     update_run_figures(figures);
     const std::string& caption = texts_.caption(figures.SwapSize);

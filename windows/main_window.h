@@ -12,6 +12,7 @@
 #include "runtime/form.h"
 #include "settings/settings_store.h"
 #include "settings/setup_dialog.h"
+#include "tray/minimize_to_tray.h"
 #include "tray/tray_icon_host.h"
 
 namespace tarnlow {
@@ -103,6 +104,7 @@ class Form1 final : public Form, public TrayIconOwner, public SetupOptions {
 
     Application& app_;
     FigureTexts texts_;
+    TrayFallback tray_fallback_;
     SettingsStore settings_;
 };
 

@@ -36,7 +36,7 @@ void Form1::load_settings() {
     const SettingsRead read = settings_.load();
     apply_settings(read);
     // What the file holds now: the settings read, or nothing the run has yet.
-    settings_.loaded(read.complete() ? current_settings() : Settings{});
+    settings_.loaded(read.complete() ? std::optional(current_settings()) : std::nullopt);
     if (!read.complete()) {
         platform().message_box("TARNLOW.INI not found.  Commencing setup.", "Bummer...",
                                platform::message_box_exclamation_ok);

@@ -27,7 +27,7 @@ void Form1::register_tray() {
 }
 
 void Form1::refresh_tray(const std::string& tooltip) {
-    refresh_tray_icon(app_.tray_icon_host(), tooltip, IconMode);
+    refresh_tray_icon(platform(), app_.tray_icon_host(), tooltip, IconMode, tray_fallback_);
 }
 
 void Form1::remove_tray_icon() {
@@ -35,11 +35,11 @@ void Form1::remove_tray_icon() {
 }
 
 void Form1::Form_Resize() {
-    follow_window_state(platform(), app_.tray_icon_host(), *this, IconMode);
+    follow_window_state(platform(), app_.tray_icon_host(), *this, IconMode, tray_fallback_);
 }
 
 void Form1::notification_area_changed(bool present) {
-    tarnlow::notification_area_changed(app_.tray_icon_host(), *this, present);
+    tarnlow::notification_area_changed(app_.tray_icon_host(), *this, present, tray_fallback_);
 }
 
 void Form1::TrayIconCallback(platform::MouseCode msg) {

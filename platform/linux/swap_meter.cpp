@@ -7,7 +7,9 @@ namespace tarnlow::linux_system {
 platform::MemoryStatus read_swap_status() {
     struct sysinfo info {};
     if (sysinfo(&info) != 0) {
-        return {};
+        platform::MemoryStatus failed;
+        failed.failed = true;
+        return failed;
     }
     // The kernel reports in units of mem_unit bytes (1 on most systems).
     const auto unit = static_cast<std::uint64_t>(info.mem_unit == 0 ? 1 : info.mem_unit);

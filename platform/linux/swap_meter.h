@@ -6,7 +6,7 @@
 namespace tarnlow::linux_system {
 
 // Total and free swap in bytes from one sysinfo(2) call: `free -b` shows the same figures.
-// A failed call reads as no swap at all.
+// A failed call is reported as failed, never as a figure.
 platform::MemoryStatus read_swap_status();
 
 }  // namespace tarnlow::linux_system

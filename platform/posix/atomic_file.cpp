@@ -85,7 +85,9 @@ std::string temporary_name(const std::string& base, int attempt) {
     return base + ".new-" + hex;
 }
 
-// The existing file is replaced only when it is a regular file the user may write.
+// The existing file is replaced only when it is a regular file the user may write. A link
+// swapped in since the links were followed is no regular file here; one swapped in after this
+// look is replaced by the rename itself, never written through.
 std::string refusal(int directory, const FileTarget& target, struct stat& old, bool& exists) {
     exists = false;
     if (::fstatat(directory, target.base.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -107,17 +109,18 @@ std::string refusal(int directory, const FileTarget& target, struct stat& old, b
 
 std::string replace_file(const std::string& name, std::string_view contents) {
     const SizeLimitSignalIgnored size_limit;
+    // Everything happens relative to the target's directory, opened once while the links were
+    // followed, so a directory renamed meanwhile cannot send the parts of the save to
+    // different places.
     const FileTarget target = file_target(name);
+    if (target.foreign_link) {
+        return target.shown +
+               " is a symbolic link that belongs to another user; it was not replaced.";
+    }
     if (target.error != 0) {
         return failure("replace", target.shown, target.error);
     }
-    // Everything happens relative to the target's directory, opened once, so a directory
-    // renamed meanwhile cannot send the parts of the save to different places.
-    const FileDescriptor directory(
-        ::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid()) {
-        return failure("open the directory of", target.shown, errno);
-    }
+    const FileDescriptor& directory = target.directory;
     struct stat old {};
     bool exists = false;
     if (std::string refused = refusal(directory.get(), target, old, exists); !refused.empty()) {

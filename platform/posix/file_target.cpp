@@ -1,5 +1,6 @@
 #include "platform/posix/file_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,45 +25,70 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link in a world-writable sticky directory is followed only when it belongs to this user
-// or to the directory's owner: the rule of the kernel's protected_symlinks.
-bool may_follow(const std::string& link, const struct stat& link_status) {
-    struct stat directory {};
-    if (::stat(directory_of(link).c_str(), &directory) != 0) {
-        return false;
-    }
-    const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
-    return !shared || link_status.st_uid == ::geteuid() || link_status.st_uid == directory.st_uid;
+FileTarget failed(const std::string& name, int error) {
+    FileTarget target;
+    target.base = name;
+    target.shown = name;
+    target.error = error;
+    return target;
 }
 
 }  // namespace
 
 FileTarget file_target(const std::string& name) {
-    std::string path = name;
+    // `directory` is where `path`'s directory part is looked up: the current directory at
+    // first, then the directory of the link just read (a relative link points from there).
+    FileDescriptor directory(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid()) {
+        return failed(name, errno);
+    }
+    std::string path = name;   // the part still to follow, relative to `directory`
+    std::string shown = name;  // the same, as the user would name it
     for (int step = 0; step <= max_links; ++step) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            // Missing or no link: this is where the file is (or will be) written.
-            FileTarget target{directory_of(path), base_of(path), path, 0};
-            if (target.base.empty() || target.base == "." || target.base == "..") {
-                target.error = EISDIR;
+        const std::string base = base_of(path);
+        if (base.empty() || base == "." || base == "..") {
+            return failed(shown, EISDIR);
+        }
+        if (const std::string parent = directory_of(path); parent != ".") {
+            FileDescriptor opened(
+                ::openat(directory.get(), parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!opened.valid()) {
+                return failed(shown, errno);
             }
+            directory = std::move(opened);
+        }
+        // O_PATH | O_NOFOLLOW opens the link itself: its owner and its text are then read from
+        // this one object, never from whatever the name holds a moment later.
+        const FileDescriptor entry(
+            ::openat(directory.get(), base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!entry.valid() || ::fstat(entry.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            if (!entry.valid() && errno != ENOENT) {
+                return failed(shown, errno);
+            }
+            // Missing or no link: this is where the file is (or will be) written.
+            FileTarget target;
+            target.directory = std::move(directory);
+            target.base = base;
+            target.shown = shown;
             return target;
         }
-        if (!may_follow(path, status)) {
-            return {".", name, name, EACCES};
+        if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+            FileTarget target = failed(shown, EPERM);
+            target.foreign_link = true;
+            return target;
         }
         std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) +
                                1);
-        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        const ssize_t length = ::readlinkat(entry.get(), "", text.data(), text.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) {
-            return {".", name, name, length < 0 ? errno : ENAMETOOLONG};
+            return failed(shown, length < 0 ? errno : ENAMETOOLONG);
         }
-        std::string link(text.data(), static_cast<std::size_t>(length));
-        const std::string directory = directory_of(path);
-        path = link.front() == '/' || directory == "." ? link : directory + "/" + link;
+        path.assign(text.data(), static_cast<std::size_t>(length));
+        const std::string shown_directory = directory_of(shown);
+        shown = path.front() == '/' || shown_directory == "." ? path : shown_directory + "/" + path;
     }
-    return {".", name, name, ELOOP};
+    return failed(name, ELOOP);
 }
 
 }  // namespace tarnlow::posix

@@ -18,12 +18,33 @@ using platform::FileRead;
 
 namespace {
 
-FileRead unreadable(const std::string& name, const std::string& why) {
-    return {FileRead::Result::unreadable, {}, name + " could not be read: " + why + "."};
+FileRead unreadable(const std::string& name, int error) {
+    return {FileRead::Result::unreadable,
+            {},
+            name + " could not be read: " + std::strerror(error) + "."};
+}
+
+FileRead unavailable(const std::string& name, int error) {
+    return {FileRead::Result::unavailable,
+            {},
+            name + " cannot be read now: " + std::strerror(error) + "."};
+}
+
+// Only a missing permission proves that the file cannot be read; any other failure (no
+// descriptor or memory left, an input/output error, an interrupted call, a stale handle of a
+// network file system) may pass, and the file may well hold the records.
+FileRead failed_read(const std::string& name, int error) {
+    return error == EACCES || error == EPERM ? unreadable(name, error) : unavailable(name, error);
 }
 
 FileRead not_regular(const std::string& name) {
     return {FileRead::Result::not_regular, {}, name + " is not a regular file."};
+}
+
+FileRead foreign_link(const std::string& name) {
+    return {FileRead::Result::not_regular,
+            {},
+            name + " is a symbolic link that belongs to another user."};
 }
 
 FileRead too_large(const std::string& name, std::size_t limit) {
@@ -31,6 +52,10 @@ FileRead too_large(const std::string& name, std::size_t limit) {
             {},
             name + " is larger than a settings file can be (" + std::to_string(limit) + " bytes)."};
 }
+
+// Tries left to open a file whose name was swapped for a link between the look at the name
+// and the open.
+constexpr int open_tries = 3;
 
 // A save killed midway leaves its temporary file ("tarnlow.ini.new-" and twelve hex digits).
 // Once the file is held no save of another instance can be under way, so what is left of
@@ -59,22 +84,51 @@ void remove_leftovers(int directory, const std::string& base) {
 }  // namespace
 
 FileRead read_file(const std::string& name, std::size_t limit) {
-    // O_NONBLOCK: opening a pipe with no writer, or a device, returns at once.
-    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid()) {
+    FileDescriptor file;
+    for (int attempt = 0; attempt < open_tries && !file.valid(); ++attempt) {
+        const FileTarget target = file_target(name);
+        if (target.foreign_link) {
+            return foreign_link(name);
+        }
+        if (target.error == ELOOP || target.error == ENAMETOOLONG || target.error == EISDIR ||
+            target.error == ENOTDIR) {
+            return not_regular(name);  // a chain of links that never ends, or to a directory
+        }
+        if (target.error == ENOENT) {
+            return {};  // a link into a directory that is not there: a first run
+        }
+        if (target.error != 0) {
+            return failed_read(name, target.error);
+        }
+        // O_NONBLOCK: opening a pipe with no writer, or a device, returns at once.
+        // O_NOFOLLOW: a link put at the name since it was looked at is not opened (ELOOP), and
+        // the name is followed again.
+        file.reset(::openat(target.directory.get(), target.base.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        if (file.valid()) {
+            break;
+        }
         const int error = errno;
-        struct stat status {};
         if (error == ENOENT) {
             return {};  // no file, or a link to nothing: a first run
         }
-        if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (error == ELOOP) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(target.directory.get(), target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
+            !S_ISREG(status.st_mode)) {
             return not_regular(name);  // a socket (ENXIO), or no access to a directory
         }
-        return unreadable(name, std::strerror(error));
+        return failed_read(name, error);
+    }
+    if (!file.valid()) {
+        return unavailable(name, ELOOP);  // swapped for a link at every try
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        return unreadable(name, std::strerror(errno));
+        return unavailable(name, errno);
     }
     if (!S_ISREG(status.st_mode)) {
         return not_regular(name);
@@ -92,7 +146,7 @@ FileRead read_file(const std::string& name, std::size_t limit) {
             if (errno == EINTR) {
                 continue;
             }
-            return unreadable(name, std::strerror(errno));
+            return failed_read(name, errno);
         }
         if (count == 0) {
             break;
@@ -139,16 +193,21 @@ bool FileHold::hold(const std::string& name) {
     if (directory_.valid()) {
         return true;
     }
-    const FileTarget target = file_target(name);
+    FileTarget target = file_target(name);
     // The lock is taken where the file is written: the directory of a linked file's target.
-    // A link to something that is never written (a device such as /dev/zero) is not followed,
-    // or instances in unrelated directories would lock each other out through /dev.
+    // A link to something that is never written (a device such as /dev/zero), or one that is
+    // not followed, locks the current directory, or instances in unrelated directories would
+    // lock each other out through /dev.
     struct stat status {};
-    const std::string path = target.directory + "/" + target.base;
     const bool writes_target =
-        target.error == 0 && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode));
-    directory_.reset(
-        ::open(writes_target ? target.directory.c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        target.error == 0 && (::fstatat(target.directory.get(), target.base.c_str(), &status,
+                                        AT_SYMLINK_NOFOLLOW) != 0 ||
+                              S_ISREG(status.st_mode));
+    if (writes_target) {
+        directory_ = std::move(target.directory);
+    } else {
+        directory_.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (!directory_.valid()) {
         return true;  // nothing to lock with; the program runs as before
     }
@@ -157,7 +216,7 @@ bool FileHold::hold(const std::string& name) {
         directory_.reset();
         return !held_elsewhere;
     }
-    remove_leftovers(directory_.get(), target.error == 0 ? target.base : name);
+    remove_leftovers(directory_.get(), writes_target ? target.base : name);
     return true;
 }
 

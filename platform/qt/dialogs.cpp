@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <vector>
 
 namespace tarnlow::qt {
@@ -32,16 +33,36 @@ QMessageBox::Icon icon_of(int style) {
 
 }  // namespace
 
-void show_message_box(QWidget* owner, const QString& text, const QString& title, int style) {
+platform::MessageBoxChoice show_message_box(QWidget* owner, const QString& text,
+                                            const QString& title, int style) {
+    using platform::MessageBoxChoice;
     // On the heap and watched: the owner may go while the box is open, taking its children.
     QPointer<QMessageBox> box =
-        new QMessageBox(icon_of(style), title, text, QMessageBox::Ok, owner);
+        new QMessageBox(icon_of(style), title, text, QMessageBox::NoButton, owner);
+    QAbstractButton* retry = nullptr;
+    QAbstractButton* cancel = nullptr;
+    if ((style & 0x0F) == (platform::message_box_exclamation_retry_cancel & 0x0F)) {
+        // Both in one role, so every desktop's button order keeps Retry first (a reject role
+        // would put Cancel first where the desktop orders it so); Retry is the default,
+        // Escape and the close box are Cancel.
+        retry = box->addButton(QObject::tr("&Retry"), QMessageBox::ActionRole);
+        cancel = box->addButton(QObject::tr("Cancel"), QMessageBox::ActionRole);
+        box->setDefaultButton(static_cast<QPushButton*>(retry));
+        box->setEscapeButton(cancel);
+    } else {
+        box->addButton(QMessageBox::Ok);
+    }
     // The text is shown as it is, never read as markup.
     box->setTextFormat(Qt::PlainText);
     // Window-modal, as the modal windows are: the tray icon stays live while the box is open.
     box->setWindowModality(Qt::WindowModal);
     box->exec();
+    const bool retried = !box.isNull() && retry != nullptr && box->clickedButton() == retry;
     delete box.data();
+    if (retried) {
+        return MessageBoxChoice::retry;
+    }
+    return cancel != nullptr ? MessageBoxChoice::cancel : MessageBoxChoice::ok;
 }
 
 int show_popup_menu(QWidget* owner, const QStringList& items) {
@@ -69,8 +90,9 @@ int show_popup_menu(QWidget* owner, const QStringList& items) {
     return -1;
 }
 
-void QtPlatform::message_box(std::string_view text, std::string_view title, int style) {
-    show_message_box(modal_owner(), to_qstring(text), to_qstring(title), style);
+platform::MessageBoxChoice QtPlatform::message_box(std::string_view text, std::string_view title,
+                                                   int style) {
+    return show_message_box(modal_owner(), to_qstring(text), to_qstring(title), style);
 }
 
 int QtPlatform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {

@@ -84,7 +84,8 @@ class QtPlatform final : public platform::Platform {
     [[noreturn]] void end_program(int exit_code) override;
     [[noreturn]] void end_with_failure(std::string_view text) override;
 
-    void message_box(std::string_view text, std::string_view title, int style) override;
+    platform::MessageBoxChoice message_box(std::string_view text, std::string_view title,
+                                           int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     void set_tray_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
 

@@ -5,13 +5,27 @@
 
 namespace tarnlow::sim {
 
-void SimPlatform::message_box(std::string_view text, std::string_view title, int style) {
+namespace {
+
+// The buttons of a message-box style, first button first.
+std::vector<platform::MessageBoxChoice> buttons_of(int style) {
+    using platform::MessageBoxChoice;
+    if ((style & 0x0F) == (platform::message_box_exclamation_retry_cancel & 0x0F)) {
+        return {MessageBoxChoice::retry, MessageBoxChoice::cancel};
+    }
+    return {MessageBoxChoice::ok};
+}
+
+}  // namespace
+
+platform::MessageBoxChoice SimPlatform::message_box(std::string_view text, std::string_view title,
+                                                    int style) {
     Wait box;
     box.kind = Wait::Kind::message_box;
     box.title.assign(title);
     box.text.assign(text);
     box.style = style;
-    nested_wait(std::move(box));
+    return static_cast<platform::MessageBoxChoice>(nested_wait(std::move(box)));
 }
 
 int SimPlatform::popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) {
@@ -44,11 +58,18 @@ bool SimPlatform::choose_menu_item(const std::string& name) {
     return false;
 }
 
-bool SimPlatform::press_ok() {
+bool SimPlatform::press_button(std::optional<platform::MessageBoxChoice> button) {
     if (waits_.empty() || waits_.back().kind != Wait::Kind::message_box || !waits_.back().open) {
         return false;
     }
-    waits_.back().open = false;
+    Wait& box = waits_.back();
+    const auto buttons = buttons_of(box.style);
+    const auto pressed = button.value_or(buttons.front());
+    if (std::find(buttons.begin(), buttons.end(), pressed) == buttons.end()) {
+        return false;
+    }
+    box.open = false;
+    box.chosen = static_cast<int>(pressed);
     return true;
 }
 

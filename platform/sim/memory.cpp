@@ -1,4 +1,5 @@
-// The simulated memory status: the figures the scenario sets.
+// The simulated memory status: the figures the scenario sets, as they are (available above
+// total too, which the program does not take as a sample).
 #include "platform/sim/sim_platform.h"
 
 namespace tarnlow::sim {

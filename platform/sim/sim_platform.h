@@ -5,7 +5,8 @@
 // Does:
 //   [x] windows and controls with their stacking; a scripted click reaches only what shows
 //   [x] timers on the shared grid and a virtual clock that moves only when the script says
-//   [x] nested waits (modal windows, message boxes, the pop-up menu) answered by the script
+//   [x] nested waits (modal windows, message boxes with OK or Retry and Cancel, the pop-up
+//       menu) answered by the script
 //   [x] the shell's icon table (shell_icons.h), every call logged; a D-Bus-style host menu
 //   [x] a notification area that comes and goes when the script says
 //   [x] the settings file read, held and written for real (POSIX), in the scenario's directory
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,7 @@ class SimPlatform final : public platform::Platform {
         int style = 0;
         std::vector<std::string> items;
         bool open = true;
-        int chosen = -1;
+        int chosen = -1;  // a menu's item, or a message box's MessageBoxChoice
     };
 
     SimPlatform() = default;
@@ -113,7 +115,8 @@ class SimPlatform final : public platform::Platform {
     void yield() override;
     [[noreturn]] void end_program(int exit_code) override;
     [[noreturn]] void end_with_failure(std::string_view text) override;
-    void message_box(std::string_view text, std::string_view title, int style) override;
+    platform::MessageBoxChoice message_box(std::string_view text, std::string_view title,
+                                           int style) override;
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override;
     platform::ScreenMetrics screen() override;
     platform::MemoryStatus memory_status() override;
@@ -148,7 +151,10 @@ class SimPlatform final : public platform::Platform {
     // Chooses an item by its name in the icon's menu as a D-Bus tray host draws it itself;
     // false when no icon is in the tray or no such item was given.
     bool choose_host_menu_item(const std::string& name);
-    bool press_ok();
+    // Presses a button of the open message box, or its first button (OK, or Retry) when none
+    // is named; false without a box or on a box without that button.
+    bool press_button(std::optional<platform::MessageBoxChoice> button = std::nullopt);
+    bool press_ok() { return press_button(); }
 
     // --- What the scenario can look at ----------------------------------------------------------
     std::uint64_t now() const { return now_ms_; }

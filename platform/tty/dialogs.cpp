@@ -12,8 +12,27 @@ namespace {
 
 constexpr int wrap_width = 60;
 constexpr std::string_view exclamation = "(!) ";
-constexpr std::string_view ok_text = "[ OK ]";
 constexpr std::string_view close_text = "F4[X]";
+constexpr int button_gap = 2;
+
+using platform::MessageBoxChoice;
+
+std::string_view button_text(MessageBoxChoice button) {
+    switch (button) {
+        case MessageBoxChoice::retry:
+            return "[ Retry ]";
+        case MessageBoxChoice::cancel:
+            return "[ Cancel ]";
+        case MessageBoxChoice::ok:
+            break;
+    }
+    return "[ OK ]";
+}
+
+// The letter that presses a button: the first of its word.
+char button_key(MessageBoxChoice button) {
+    return button == MessageBoxChoice::retry ? 'r' : button == MessageBoxChoice::cancel ? 'c' : 'o';
+}
 
 // Splits at line breaks and wraps long lines at blanks; runs of blanks inside a line are kept.
 std::vector<std::string> wrap(std::string_view text) {
@@ -66,25 +85,38 @@ void draw_box(const Canvas& canvas, const CellRect& box, std::string_view title,
 
 }  // namespace
 
-MessageBox::MessageBox(std::string_view text, std::string_view title_text)
-    : title(title_text), lines(wrap(text)) {}
+MessageBox::MessageBox(std::string_view text, std::string_view title_text, int style)
+    : title(title_text), lines(wrap(text)) {
+    if ((style & 0x0F) == (platform::message_box_exclamation_retry_cancel & 0x0F)) {
+        buttons = {MessageBoxChoice::retry, MessageBoxChoice::cancel};
+    } else {
+        buttons = {MessageBoxChoice::ok};
+    }
+    choice = buttons.back();  // closed without a button: Cancel, or OK
+}
 
 MessageBoxLayout layout_of(const MessageBox& box, const CellRect& desktop) {
     int text_width = 0;
     for (const std::string& line : box.lines) {
         text_width = std::max(text_width, width_of(line));
     }
-    const int inner =
-        std::max({text_width + width_of(exclamation),
-                  width_of(box.title) + 3 + width_of(close_text), width_of(ok_text) + 4});
+    int buttons_width = 0;
+    for (const MessageBoxChoice button : box.buttons) {
+        buttons_width += (buttons_width > 0 ? button_gap : 0) + width_of(button_text(button));
+    }
+    const int inner = std::max({text_width + width_of(exclamation),
+                                width_of(box.title) + 3 + width_of(close_text), buttons_width + 4});
     const int width = inner + 4;
     const int height = static_cast<int>(box.lines.size()) + 6;
     MessageBoxLayout layout;
     layout.box = centred(width, height, desktop);
     layout.close = {layout.box.right() - 1 - width_of(close_text), layout.box.top,
                     width_of(close_text), 1};
-    layout.ok = {layout.box.left + (width - width_of(ok_text)) / 2, layout.box.bottom() - 3,
-                 width_of(ok_text), 1};
+    int left = layout.box.left + (width - buttons_width) / 2;
+    for (const MessageBoxChoice button : box.buttons) {
+        layout.buttons.push_back({left, layout.box.bottom() - 3, width_of(button_text(button)), 1});
+        left += width_of(button_text(button)) + button_gap;
+    }
     return layout;
 }
 
@@ -98,19 +130,56 @@ void draw(const Canvas& canvas, const MessageBox& box, const CellRect& desktop) 
         inside.text(column + width_of(exclamation), layout.box.top + 2 + static_cast<int>(i),
                     box.lines[i]);
     }
-    inside.text(layout.ok.left, layout.ok.top, ok_text, attr_reverse);
+    for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+        // The selected button is drawn reversed, the others bold.
+        inside.text(layout.buttons[i].left, layout.buttons[i].top, button_text(box.buttons[i]),
+                    static_cast<int>(i) == box.selected ? attr_reverse : attr_bold);
+    }
 }
 
+namespace {
+
+void press_button(MessageBox& box, std::size_t index) {
+    box.choice = box.buttons[index];
+    box.closed = true;
+}
+
+// Closed without a button: its last button, Cancel or the only OK.
+void dismiss(MessageBox& box) {
+    press_button(box, box.buttons.size() - 1);
+}
+
+}  // namespace
+
 void press(MessageBox& box, const KeyPress& key) {
+    if (box.closed) {
+        return;
+    }
+    const int count = static_cast<int>(box.buttons.size());
     switch (key.key) {
         case Key::enter:
         case Key::space:
+            press_button(box, static_cast<std::size_t>(box.selected));
+            break;
         case Key::escape:
         case Key::close:
-            box.closed = true;
+            dismiss(box);
+            break;
+        case Key::tab:
+        case Key::right:
+            box.selected = (box.selected + 1) % count;
+            break;
+        case Key::back_tab:
+        case Key::left:
+            box.selected = (box.selected + count - 1) % count;
             break;
         case Key::character:
-            box.closed = box.closed || key.character == 'o';
+            for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+                if (key.character == button_key(box.buttons[i])) {
+                    press_button(box, i);
+                    break;
+                }
+            }
             break;
         default:
             break;
@@ -118,9 +187,18 @@ void press(MessageBox& box, const KeyPress& key) {
 }
 
 void click(MessageBox& box, const CellRect& desktop, int column, int row) {
+    if (box.closed) {
+        return;
+    }
     const MessageBoxLayout layout = layout_of(box, desktop);
-    if (layout.ok.contains(column, row) || layout.close.contains(column, row)) {
-        box.closed = true;
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        if (layout.buttons[i].contains(column, row)) {
+            press_button(box, i);
+            return;
+        }
+    }
+    if (layout.close.contains(column, row)) {
+        dismiss(box);
     }
 }
 
@@ -243,9 +321,10 @@ void click(PopupMenu& menu, const CellRect& desktop, int column, int row) {
     }
 }
 
-void TtyPlatform::message_box(std::string_view text, std::string_view title, int) {
-    // Every message box of the program has the exclamation icon and one OK button.
-    MessageBox box(text, title);
+platform::MessageBoxChoice TtyPlatform::message_box(std::string_view text, std::string_view title,
+                                                    int style) {
+    // Every message box of the program has the exclamation icon, drawn as "(!)".
+    MessageBox box(text, title, style);
     overlays_.emplace_back(&box);
     changed();
     while (!box.closed) {
@@ -253,6 +332,7 @@ void TtyPlatform::message_box(std::string_view text, std::string_view title, int
     }
     std::erase(overlays_, Overlay{&box});
     changed();
+    return box.choice;
 }
 
 int TtyPlatform::popup_menu(WindowId, const std::vector<std::string>& captions) {

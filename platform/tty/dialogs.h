@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/tty/canvas.h"
 #include "platform/tty/keys.h"
 #include "platform/tty/layout.h"
@@ -14,22 +15,29 @@
 namespace tarnlow::tty {
 
 struct MessageBox {
-    MessageBox(std::string_view text, std::string_view title);
+    // `style`: the shell's message-box style; its buttons are OK, or Retry and Cancel.
+    MessageBox(std::string_view text, std::string_view title,
+               int style = platform::message_box_exclamation_ok);
 
     std::string title;
-    std::vector<std::string> lines;  // the text wrapped to the box
+    std::vector<std::string> lines;                   // the text wrapped to the box
+    std::vector<platform::MessageBoxChoice> buttons;  // left to right, the first the default
+    int selected = 0;                                 // the button Enter presses
+    platform::MessageBoxChoice choice = platform::MessageBoxChoice::ok;
     bool closed = false;
 };
 
 struct MessageBoxLayout {
     CellRect box;
-    CellRect ok;
+    std::vector<CellRect> buttons;  // as MessageBox::buttons
     CellRect close;
 };
 
 MessageBoxLayout layout_of(const MessageBox& box, const CellRect& desktop);
 void draw(const Canvas& canvas, const MessageBox& box, const CellRect& desktop);
-// Enter, Space, Escape, 'o' and F4 close it.
+// Enter and Space press the selected button; Left, Right, Tab and Shift-Tab move between the
+// buttons; a button's letter ('o', 'r', 'c') presses it; Escape and F4 close the box as its
+// Cancel (or OK where it has only that).
 void press(MessageBox& box, const KeyPress& key);
 void click(MessageBox& box, const CellRect& desktop, int column, int row);
 

@@ -37,6 +37,10 @@ KeyPress translate(int code) {
             return {Key::up};
         case KEY_DOWN:
             return {Key::down};
+        case KEY_LEFT:
+            return {Key::left};
+        case KEY_RIGHT:
+            return {Key::right};
         case KEY_PPAGE:
             return {Key::page_up};
         case KEY_NPAGE:

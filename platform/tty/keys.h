@@ -13,6 +13,8 @@ enum class Key {
     escape,
     up,
     down,
+    left,
+    right,
     page_up,
     page_down,
     home,

@@ -52,13 +52,30 @@ class MenuAnchor {
 
 }  // namespace
 
-void show_message_box(HWND owner, std::string_view text, std::string_view title, int style) {
+platform::MessageBoxChoice show_message_box(HWND owner, std::string_view text,
+                                            std::string_view title, int style) {
+    // The program's styles are the shell's own: MB_ICONEXCLAMATION with MB_OK, or with
+    // MB_RETRYCANCEL.
+    static_assert(platform::message_box_exclamation_ok == (MB_ICONEXCLAMATION | MB_OK));
+    static_assert(platform::message_box_exclamation_retry_cancel ==
+                  (MB_ICONEXCLAMATION | MB_RETRYCANCEL));
     auto flags = static_cast<UINT>(style);
     // Without an owner, MB_TASKMODAL still keeps the program's other windows from input.
     if (owner == nullptr) {
         flags |= MB_TASKMODAL;
     }
-    MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(), flags);
+    switch (MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(), flags)) {
+        case IDRETRY:
+            return platform::MessageBoxChoice::retry;
+        case IDCANCEL:
+            return platform::MessageBoxChoice::cancel;
+        case IDOK:
+            return platform::MessageBoxChoice::ok;
+        default:
+            // No box could be shown (0): nothing was chosen, as a Cancel, or OK on an OK box.
+            return (style & 0x0F) == MB_RETRYCANCEL ? platform::MessageBoxChoice::cancel
+                                                    : platform::MessageBoxChoice::ok;
+    }
 }
 
 int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
@@ -90,9 +107,10 @@ int show_popup_menu(HWND owner, const std::vector<std::string>& captions) {
     return chosen > 0 ? chosen - 1 : -1;
 }
 
-void Win32Platform::message_box(std::string_view text, std::string_view title, int style) {
+platform::MessageBoxChoice Win32Platform::message_box(std::string_view text, std::string_view title,
+                                                      int style) {
     // Owned by the program's active window, if it has one in front.
-    show_message_box(GetActiveWindow(), text, title, style);
+    return show_message_box(GetActiveWindow(), text, title, style);
 }
 
 int Win32Platform::popup_menu(WindowId owner, const std::vector<std::string>& captions) {

@@ -119,6 +119,17 @@ std::string link_target(const std::string& name) {
     return final_path;
 }
 
+// Only a missing permission proves that the file cannot be read; any other failure (a sharing
+// or lock violation of another program, too many open files, no memory, a device error) may
+// pass, and the file is then neither set aside nor replaced.
+platform::FileRead failed_read(std::string_view name, DWORD error) {
+    using platform::FileRead;
+    if (error == ERROR_ACCESS_DENIED) {
+        return {FileRead::Result::unreadable, {}, failure(name, "could not be read", error)};
+    }
+    return {FileRead::Result::unavailable, {}, failure(name, "cannot be read now", error)};
+}
+
 std::string too_large(std::string_view name, std::size_t limit) {
     return join({name, " is larger than a settings file can be (",
                  Decimal(static_cast<unsigned long>(limit)), " bytes)."});
@@ -207,7 +218,7 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return {FileRead::Result::not_regular, {}, join({name, " is not a regular file."})};
         }
-        return {FileRead::Result::unreadable, {}, failure(name, "could not be read", error)};
+        return failed_read(name, error);
     }
     // A device or a pipe under the name is not read: only a file on a disk.
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
@@ -225,9 +236,7 @@ platform::FileRead read_file(const std::string& name, std::size_t limit) {
         DWORD count = 0;
         if (ReadFile(file.get(), read.contents.data() + have,
                      static_cast<DWORD>(read.contents.size() - have), &count, nullptr) == 0) {
-            return {FileRead::Result::unreadable,
-                    {},
-                    failure(name, "could not be read", GetLastError())};
+            return failed_read(name, GetLastError());
         }
         if (count == 0) {
             break;

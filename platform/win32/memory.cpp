@@ -22,6 +22,11 @@ platform::MemoryStatus MemoryMeter::read() const {
         if (memory_status_ex_(&status) != 0) {
             return {status.ullTotalPageFile, status.ullAvailPageFile};
         }
+        // A failed call is no sample: the plain call's 32-bit figures would be a wrong one on
+        // a system large enough to have the extended call.
+        platform::MemoryStatus failed;
+        failed.failed = true;
+        return failed;
     }
     MEMORYSTATUS status{};
     status.dwLength = sizeof status;

@@ -486,6 +486,46 @@ TEST_F(Widgets, MessageBoxIsAWarningWithOneOk) {
     EXPECT_TRUE(seen);
 }
 
+// Retry first and the default, Cancel second and the escape button, in every desktop's button
+// order; the box returns the button that ended it.
+TEST_F(Widgets, RetryCancelBoxHasRetryFirstAndReturnsTheButton) {
+    shown_main_window();
+    struct Case {
+        const char* what;
+        Qt::Key key;  // 0: click the second button
+        platform::MessageBoxChoice choice;
+    };
+    const Case cases[] = {
+        {"Return: the default", Qt::Key_Return, platform::MessageBoxChoice::retry},
+        {"Escape", Qt::Key_Escape, platform::MessageBoxChoice::cancel},
+        {"a click on Cancel", Qt::Key(0), platform::MessageBoxChoice::cancel},
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            const auto buttons = box->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 2);
+            QPushButton* retry = buttons[0]->text() == "&Retry" ? buttons[0] : buttons[1];
+            QPushButton* cancel = retry == buttons[0] ? buttons[1] : buttons[0];
+            EXPECT_EQ(cancel->text(), "Cancel");
+            EXPECT_LT(retry->mapToGlobal(QPoint()).x(), cancel->mapToGlobal(QPoint()).x())
+                << "Retry is not first";
+            EXPECT_EQ(box->defaultButton(), retry);
+            if (c.key == Qt::Key(0)) {
+                cancel->click();
+            } else {
+                QTest::keyClick(box, c.key);
+            }
+        });
+        EXPECT_EQ(platform.message_box("The settings and records could not be saved.", "Tarnlow",
+                                       platform::message_box_exclamation_retry_cancel),
+                  c.choice)
+            << c.what;
+    }
+}
+
 TEST_F(Widgets, PopupMenuReturnsTheChosenIndexOrMinusOne) {
     const WindowId owner = platform.create_window(main_window_spec());  // hidden
     const std::vector<std::string> items = {"&About", "-", "&Restore", "&Close"};

@@ -17,6 +17,19 @@ around the save. The program sees figures the test chooses, through the swap shi
         file, a file the user may not read, a read-only file, a file-size limit of 0, a linked
         tarnlow.ini, links planted where a temporary file could go): nothing blocks, nothing
         is destroyed, each failure is told
+    records_e2e.py foreign-qt TARNLOW SHIM
+        a text and an INI-style file at tarnlow.ini: their bytes are kept as
+        tarnlow.ini.unreadable when the save replaces them
+    records_e2e.py foreign-link-qt TARNLOW SHIM
+        another user's link planted as tarnlow.ini in a 2770 directory, before the start and
+        during the run: never followed, its target's bytes unchanged
+    records_e2e.py no-sample-qt TARNLOW SHIM
+        the swap figures fail, then report more free than in total: the caption and the records
+        keep the last real sample
+    records_e2e.py full-disk-qt TARNLOW SHIM
+        a full small tmpfs at the end: the save offers Retry; space freed, Retry saves
+    records_e2e.py low-descriptors-qt-tty TARNLOW SHIM
+        ulimit -n 4 to 16 for the Qt and the terminal program: the file is never set aside
 
 TARNLOW "" or SHIM "" (or a missing file) skips with exit code 77.
 """
@@ -104,9 +117,9 @@ def wait_caption(desk, pid, text):
     return poll(f"the caption {text!r}", lambda: caption_of(desk, pid) == text, START_TIMEOUT)
 
 
-def press_return(desk, pid, pattern, what):
-    """Return on the program's window `pattern`, activated first. A window just mapped may not
-    be managed yet, so the activation is tried again until the window goes."""
+def press_return(desk, pid, pattern, what, key="Return"):
+    """Return (or `key`) on the program's window `pattern`, activated first. A window just
+    mapped may not be managed yet, so the activation is tried again until the window goes."""
     window = poll(what, lambda: (windows_of(desk, pid, pattern) or [None])[0], START_TIMEOUT)
     deadline = time.monotonic() + EXIT_TIMEOUT
     while window in windows_of(desk, pid, pattern):
@@ -114,7 +127,7 @@ def press_return(desk, pid, pattern, what):
             raise Failure(f"{what} did not close on Return")
         desk.x("xdotool", "windowactivate", str(window))
         time.sleep(0.3)
-        desk.x("xdotool", "key", "Return")
+        desk.x("xdotool", "key", key)
         time.sleep(0.3)
 
 
@@ -465,7 +478,9 @@ def hostile_qt(program, shim):
                 shown = time.monotonic() - began
             process.send_signal(signal.SIGTERM)
             if end_box:
-                press_return(desk, process.pid, BOX, "the message that the save failed")
+                # Escape: Cancel where the box offers Retry, else its OK.
+                press_return(desk, process.pid, BOX, "the message that the save failed",
+                             key="Escape")
             code = wait_exit(process, f"the program on {what}")
             ok, outcome = check(directory)
             if not ok or code != 0:
@@ -477,8 +492,265 @@ def hostile_qt(program, shim):
     say(f"hostile-qt: tried {len(HOSTILE)} hostile files, nothing lost in {survived}")
 
 
+# -- files the program did not write, other users' links, figures that are no sample ---------
+
+
+def end_with_boxes(desk, process, what, key="Escape", kill_when_stuck=False):
+    """SIGTERM, then `key` on every box or dialog of the program until it has ended. With
+    `kill_when_stuck`, a program that has not ended by then is killed, and None returned."""
+    process.send_signal(signal.SIGTERM)
+    deadline = time.monotonic() + EXIT_TIMEOUT
+    while process.poll() is None:
+        if time.monotonic() > deadline:
+            if kill_when_stuck:
+                process.kill()
+                process.wait()
+                return None
+            raise Failure(f"{what}: the program did not end")
+        for window in windows_of(desk, process.pid, f"{BOX}|{FIRST_RUN_BOX}|{SETUP}"):
+            desk.x("xdotool", "windowactivate", str(window))
+            desk.x("xdotool", "key", key)
+        time.sleep(0.3)
+    return process.returncode
+
+
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+TEXT_FILE = b"Shopping\nmilk\nbread\n3 eggs\ncoffee\nsoap\nstamps\n"
+INI_FILE = b"[Tarnlow]\r\nRecordMin=3.2\r\nRecordMax=48.5\r\n"
+
+
+def foreign_files_qt(program, shim):
+    """A text and an INI-style file at tarnlow.ini: read as the program reads any file, and kept
+    as tarnlow.ini.unreadable when the save at the end replaces them."""
+    with Desktop(with_tray=False) as desk, tempfile.TemporaryDirectory() as work:
+        figures = SwapFigures(shim, work, 2500)
+        for what, data, first_run in (("a text of seven lines", TEXT_FILE, False),
+                                      ("an INI-style file", INI_FILE, True)):
+            directory = tempfile.mkdtemp(dir=work)
+            ini = os.path.join(directory, "tarnlow.ini")
+            with open(ini, "wb") as file:
+                file.write(data)
+            process = start_qt(desk, program, directory, figures)
+            if first_run:
+                press_return(desk, process.pid, FIRST_RUN_BOX, "the first-run message")
+                poll("Setup", lambda: windows_of(desk, process.pid, SETUP), START_TIMEOUT)
+                time.sleep(1.0)  # two sampling ticks: the run has its figures
+            else:
+                wait_caption(desk, process.pid, " 2500 Mb")
+            code = end_with_boxes(desk, process, what)
+            aside = os.path.join(directory, "tarnlow.ini.unreadable")
+            kept = os.path.isfile(aside) and read_bytes(aside) == data
+            low, high = records(ini)
+            say(f"foreign-qt: {what}: {describe(code)}; its bytes kept as tarnlow.ini.unreadable: "
+                f"{kept}; the new tarnlow.ini holds {low:g} and {high:g}")
+            if not kept or high != 2500 or code != 0:
+                raise Failure(f"{what}: the file was not kept, or the run's record lost")
+
+
+def foreign_link_qt(program, shim):
+    """A group-writable shared directory (2770) where another user (nobody) planted tarnlow.ini
+    as a link into the running user's own files, before the start and during the run: the link
+    is never followed, its target keeps its bytes, and the user is told."""
+    if NOBODY is None:
+        raise Skip("there is no user nobody to plant the link")
+    with Desktop(with_tray=False) as desk, tempfile.TemporaryDirectory() as work:
+        figures = SwapFigures(shim, work, 2500)
+        private = os.path.join(work, "private")
+        os.mkdir(private, 0o700)
+        thesis = os.path.join(private, "thesis.txt")
+        with open(thesis, "wb") as file:
+            file.write(b"Chapter 1\n")
+        shared = os.path.join(work, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o2770)
+        ini = os.path.join(shared, "tarnlow.ini")
+
+        def plant():
+            if os.path.lexists(ini):
+                os.unlink(ini)
+            os.symlink(thesis, ini)
+            os.lchown(ini, NOBODY.pw_uid, NOBODY.pw_gid)
+
+        plant()
+        process = start_qt(desk, program, shared, figures)
+        press_return(desk, process.pid, BOX, "the message that the link is left alone")
+        press_return(desk, process.pid, FIRST_RUN_BOX, "the first-run message")
+        poll("Setup", lambda: windows_of(desk, process.pid, SETUP), START_TIMEOUT)
+        time.sleep(1.0)
+        code = end_with_boxes(desk, process, "a planted link")
+        if read_bytes(thesis) != b"Chapter 1\n" or not os.path.islink(ini) or code != 0:
+            raise Failure("the planted link was written through, or replaced")
+        say(f"foreign-link-qt: nobody's link in a 2770 directory before the start: told, left "
+            f"alone, {describe(code)}; the target's bytes unchanged")
+
+        os.unlink(ini)
+        with open(ini, "wb") as file:
+            file.write(settings(1000, 2000))
+        process = start_qt(desk, program, shared, figures)
+        wait_caption(desk, process.pid, " 2500 Mb")
+        plant()
+        code = end_with_boxes(desk, process, "a link swapped in")
+        if read_bytes(thesis) != b"Chapter 1\n" or not os.path.islink(ini) or code != 0:
+            raise Failure("the link swapped in during the run was written through")
+        say(f"foreign-link-qt: nobody's link swapped in during the run: the save refused it "
+            f"(Cancel pressed), {describe(code)}; the target's bytes unchanged")
+
+
+def no_sample_qt(program, shim):
+    """The swap figures fail, then report more free than in total: neither is a sample, the
+    caption keeps the last one, and the records saved are the run's real ones."""
+    with Desktop(with_tray=False) as desk, tempfile.TemporaryDirectory() as directory:
+        ini = os.path.join(directory, "tarnlow.ini")
+        with open(ini, "wb") as file:
+            file.write(settings(1000, 2000))
+        figures = SwapFigures(shim, directory, 2500)
+        process = start_qt(desk, program, directory, figures)
+        wait_caption(desk, process.pid, " 2500 Mb")
+        for word, what in (("fail", "the call failing"), ("over", "free above total")):
+            with open(figures.path + ".new", "w", encoding="ascii") as file:
+                file.write(word + "\n")
+            os.replace(figures.path + ".new", figures.path)
+            time.sleep(1.5)  # three sampling ticks, each of them no sample
+            caption = caption_of(desk, process.pid)
+            say(f"no-sample-qt: {what}: after 1.5 s the caption reads {caption!r}")
+            if caption != " 2500 Mb":
+                raise Failure(f"{what} was taken as a sample: {caption!r}")
+        figures.set(1500)
+        wait_caption(desk, process.pid, " 1500 Mb")
+        code = end_with_boxes(desk, process, "the end")
+        low, high = records(ini)
+        say(f"no-sample-qt: figures again (1500 Mb), then SIGTERM: {describe(code)}; records "
+            f"{low:g} and {high:g} on the disk")
+        if (low, high) != (1000, 2500) or code != 0:
+            raise Failure("a figure that was no sample reached the records")
+
+
+def full_disk_qt(program, shim):
+    """A small tmpfs full at the end: the save fails and offers Retry; space freed, Retry saves
+    the record."""
+    if os.geteuid() != 0:
+        raise Skip("mounting a tmpfs needs root")
+    with Desktop(with_tray=False) as desk, tempfile.TemporaryDirectory() as work:
+        mount = os.path.join(work, "small")
+        os.mkdir(mount)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mount],
+                          capture_output=True).returncode != 0:
+            raise Skip("no tmpfs could be mounted")
+        try:
+            ini = os.path.join(mount, "tarnlow.ini")
+            with open(ini, "wb") as file:
+                file.write(settings(1000, 2000))
+            filler = os.path.join(mount, "filler")
+            fill = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                while os.write(fill, b"\0" * 1024) > 0:
+                    pass
+            except OSError:
+                pass  # full
+            finally:
+                os.close(fill)
+            figures = SwapFigures(shim, work, 2500)
+            process = start_qt(desk, program, mount, figures)
+            wait_caption(desk, process.pid, " 2500 Mb")
+            process.send_signal(signal.SIGTERM)
+            poll("the message that the save failed", lambda: windows_of(desk, process.pid, BOX),
+                 START_TIMEOUT)
+            if records(ini) != (1000, 2000) or process.poll() is not None:
+                raise Failure("the full disk did not hold the save back")
+            os.unlink(filler)
+            press_return(desk, process.pid, BOX, "the message that the save failed (Retry)")
+            code = wait_exit(process, "the program after Retry")
+            low, high = records(ini)
+            say(f"full-disk-qt: a full 64 kB tmpfs at the end: the save failed and offered "
+                f"Retry; space freed, Retry pressed: {describe(code)}, records {low:g} and "
+                f"{high:g} on the disk, left over {leftovers(mount)}")
+            if (low, high) != (1000, 2500) or code != 0 or leftovers(mount):
+                raise Failure("Retry did not save the record")
+        finally:
+            subprocess.run(["umount", "-l", mount], check=False)
+
+
+def descriptor_limit(limit):
+    return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+
+def low_descriptors_qt_tty(program, shim):
+    """ulimit -n from 4 to 16 for the Qt and the terminal program: whatever the program manages
+    to do, the file is never set aside, and holds either its old records or the run's."""
+    need("tmux")
+    outcomes = []
+    with Desktop(with_tray=False) as desk, tempfile.TemporaryDirectory() as work:
+        figures = SwapFigures(shim, work, 2500)
+        for limit in range(4, 17):
+            for kind in ("qt", "tty"):
+                directory = tempfile.mkdtemp(dir=work)
+                ini = os.path.join(directory, "tarnlow.ini")
+                with open(ini, "wb") as file:
+                    file.write(settings(1000, 2000))
+                if kind == "qt":
+                    process = start_qt(desk, program, directory, figures,
+                                       preexec_fn=descriptor_limit(limit))
+                    poll("the Qt program's first window, or its end",
+                         lambda: process.poll() is not None or caption_of(desk, process.pid) or
+                         windows_of(desk, process.pid, f"{BOX}|{FIRST_RUN_BOX}"), START_TIMEOUT)
+                    seen = ("ended" if process.poll() is not None else
+                            "ran" if caption_of(desk, process.pid) else "told")
+                    # With few descriptors Qt may take no keys at all (it cannot load the keyboard
+                    # map), so a box stays open: the program is killed then, and the file is
+                    # what this test looks at.
+                    if process.poll() is None and end_with_boxes(
+                            desk, process, f"qt, ulimit -n {limit}", kill_when_stuck=True) is None:
+                        seen += ", took no keys: killed"
+                else:
+                    seen = run_tty_limited(program, figures, directory, limit)
+                aside = [name for name in os.listdir(directory) if "unreadable" in name]
+                held = records(ini)
+                outcomes.append(f"{kind} {limit}: {seen}, {held[0]:g}/{held[1]:g}")
+                if aside or held not in ((1000, 2000), (1000, 2500)):
+                    raise Failure(f"{kind}, ulimit -n {limit}: set aside {aside}, records {held}")
+    say("low-descriptors-qt-tty: ulimit -n 4 to 16 (what the program did; the records on the "
+        "disk after): " + "; ".join(outcomes))
+    say("low-descriptors-qt-tty: the file was never set aside, and always held five lines of "
+        "records")
+
+
+def run_tty_limited(program, figures, directory, limit):
+    tmux = TmuxSession(f"records-fd-{os.getpid()}-{limit}", columns=100, lines=30)
+    variables = " ".join(f"{key}={shlex.quote(value)}" for key, value in figures.env.items())
+    inner = shlex.quote(f"ulimit -n {limit}; exec {shlex.quote(program)}")
+    tmux.start(f"env {variables} sh -c {inner}; echo ENDED; sleep 600", directory)
+    try:
+        tmux.wait_for("the terminal program's first screen, or its end",
+                      lambda lines: any(text in "\n".join(lines) for text in
+                                  ("ENDED", " 2500 Mb", "cannot be read now", "Bummer")),
+                      START_TIMEOUT)
+        screen = tmux.text()
+        seen = ("ended" if "ENDED" in screen else "ran" if " 2500 Mb" in screen else "told")
+        pid = tmux_pid(tmux)
+        if pid is not None:
+            os.kill(pid, signal.SIGTERM)
+            deadline = time.monotonic() + EXIT_TIMEOUT
+            while "ENDED" not in tmux.text():
+                if time.monotonic() > deadline:
+                    os.kill(pid, signal.SIGKILL)
+                    seen += ", did not end: killed"
+                    break
+                tmux.keys("Escape")
+                time.sleep(0.3)
+        return seen
+    finally:
+        tmux.close()
+
+
 CASES = {"display-loss-qt": display_loss_qt, "kill-qt-tty": kill_qt_tty,
-         "instances-qt": instances_qt, "hostile-qt": hostile_qt}
+         "instances-qt": instances_qt, "hostile-qt": hostile_qt,
+         "foreign-qt": foreign_files_qt, "foreign-link-qt": foreign_link_qt,
+         "no-sample-qt": no_sample_qt, "full-disk-qt": full_disk_qt,
+         "low-descriptors-qt-tty": low_descriptors_qt_tty}
 
 
 def main():

@@ -15,7 +15,11 @@
         within the minute of the records changing
     wine_e2e.py instances TARNLOW_EXE MEMINFO_EXE
         a second tarnlow.exe in the same folder says that one runs and ends without touching
-        the file; a read-only tarnlow.ini is not replaced and the failure is told
+        the file; a read-only tarnlow.ini is not replaced and the failure is told with Retry
+        and Cancel; Retry saves once the file is writable again
+    wine_e2e.py transient TARNLOW_EXE MEMINFO_EXE
+        tarnlow.ini held open by another program that shares it with no one: told that it
+        cannot be read now, never set aside nor replaced in that run
     wine_e2e.py hostile TARNLOW_EXE MEMINFO_EXE
         a pipe, a link to /dev/zero and a 2 GB sparse file as tarnlow.ini: the start is not held
         up, the message says what is wrong, nothing is destroyed
@@ -201,20 +205,28 @@ def instances(desktop, exe, meminfo, work):
     say("instances: a second tarnlow.exe in the same folder told that one runs, ended, and "
         "left the file alone")
     # The first one's file made read-only meanwhile (Wine shows the mode without write bits as
-    # the read-only attribute): the close does not replace it, and says so.
+    # the read-only attribute): the close does not replace it, and says so with Retry and
+    # Cancel. Retry while it is still read-only tells it again; made writable, Retry saves.
     os.chmod(ini, 0o444)
     desktop.focus(main_window)
     desktop.keys("alt+F4")
     box = desktop.window(r"^Tarnlow$", STEP_TIMEOUT)
     desktop.focus(box)
-    desktop.keys("Return")
-    wait_exit(first)
+    desktop.keys("Return")  # Retry, the default button
+    box = poll("the message again after Retry", lambda: desktop.windows(r"^Tarnlow$"),
+               STEP_TIMEOUT)[0]
     with open(ini, "rb") as file:
         kept = file.read() == before
-    if not kept:
-        raise Failure("the read-only tarnlow.ini was replaced")
-    say("instances: a read-only tarnlow.ini: the close told that it could not be saved, the "
-        "file is as it was")
+    if not kept or first.poll() is not None:
+        raise Failure("the read-only tarnlow.ini was replaced, or Retry ended the program")
+    os.chmod(ini, 0o644)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(first)
+    check_records(directory, b" 0 ", b" 0 ")  # the run's records, not the stale ones
+    say("instances: a read-only tarnlow.ini: the close told that it could not be saved, with "
+        "Retry and Cancel; Retry while it was read-only told it again and left the file as it "
+        "was; made writable, Retry saved the records")
 
 
 def linked(desktop, exe, meminfo, work):
@@ -282,7 +294,51 @@ def hostile(desktop, exe, meminfo, work):
     say(f"hostile: tried {len(cases)} hostile files under Wine, nothing blocked or destroyed")
 
 
-CASES = {"hostile": hostile, "end-session": end_session, "tray-restart": tray_restart,
+def transient(desktop, exe, meminfo, work):
+    """tarnlow.ini held open by another program that shares it with no one: the open fails with
+    a sharing violation, which may pass. The program says it cannot read the file now, runs
+    from the start values, and never sets the file aside nor replaces it in that run."""
+    directory = tempfile.mkdtemp(dir=work)
+    write_settings(directory, b" 0 ", b" 0 ")
+    ini = os.path.join(directory, "tarnlow.ini")
+    with open(ini, "rb") as file:
+        before = file.read()
+    holder = desktop.start(["wine", meminfo, "hold", "tarnlow.ini", "60"], cwd=directory)
+    poll("the other program holding the file", lambda: os.path.exists(ini + ".held"),
+         START_TIMEOUT)
+    program = desktop.start(["wine", exe], cwd=directory)
+    box = desktop.window(r"^Tarnlow$", START_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    box = desktop.window(r"^Bummer\.\.\.$", STEP_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    setup = desktop.window(r"^Setup$", STEP_TIMEOUT)
+    desktop.wait_keyboard(setup, "Setup after the message box")
+    desktop.keys("Tab", "Return")  # Ok, the first in the tab order
+    poll("Setup to close", lambda: not desktop.windows(r"^Setup$"))
+    main_window = poll("the main window's figure", lambda: desktop.windows(MAIN_TITLE),
+                       START_TIMEOUT)[0]
+    holder.kill()
+    holder.wait()
+    desktop.focus(main_window)
+    desktop.keys("alt+F4")
+    # The end says once that the settings were not saved: the file was left alone.
+    box = desktop.window(r"^Tarnlow$", STEP_TIMEOUT)
+    desktop.focus(box)
+    desktop.keys("Return")
+    wait_exit(program)
+    with open(ini, "rb") as file:
+        kept = file.read() == before
+    aside = [name for name in os.listdir(directory) if "unreadable" in name]
+    if not kept or aside:
+        raise Failure(f"the file held by another program was replaced or set aside: {aside}")
+    say("transient: tarnlow.ini held by another program (a sharing violation): told at the "
+        "start, the run went on, the end told that nothing was saved; the file as it was, "
+        "nothing set aside")
+
+
+CASES = {"hostile": hostile, "transient": transient, "end-session": end_session, "tray-restart": tray_restart,
          "display-loss": display_loss, "instances": instances, "linked": linked}
 
 

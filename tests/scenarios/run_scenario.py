@@ -10,6 +10,8 @@ Directives in the scenario's comments (the driver skips them as comments):
                          #! out is given, the whole output must match)
   #! stderr-has "TEXT"   standard error must contain TEXT
   #! ini-dir             tarnlow.ini is a directory before the run
+  #! file-after NAME "TEXT"  the file NAME beside tarnlow.ini must hold exactly TEXT after the
+                         run (a file set aside, say)
 """
 import os
 import re
@@ -46,6 +48,7 @@ def main():
     sim, scenario = sys.argv[1], os.path.abspath(sys.argv[2])
     expect = {'exit': 0, 'out': None, 'ini-after': None, 'stderr-has': []}
     before, no_ini_after, ini_dir = None, False, False
+    files_after = []
     with open(scenario, encoding='utf-8') as f:
         for line in f:
             m = DIRECTIVE.match(line)
@@ -60,6 +63,9 @@ def main():
                 no_ini_after = True
             elif key == 'ini-dir':
                 ini_dir = True
+            elif key == 'file-after':
+                name, text = arg.split(None, 1)
+                files_after.append((name, unquote(text)))
             elif key == 'exit':
                 expect['exit'] = int(arg)
             elif key == 'out':
@@ -93,6 +99,11 @@ def main():
             got = open(ini, 'rb').read() if os.path.isfile(ini) else None
             if got != expect['ini-after']:
                 failures.append('tarnlow.ini %r, expected %r' % (got, expect['ini-after']))
+        for name, text in files_after:
+            path = os.path.join(work, name)
+            got = open(path, 'rb').read() if os.path.isfile(path) else None
+            if got != text:
+                failures.append('%s %r, expected %r' % (name, got, text))
         if no_ini_after and os.path.isfile(ini):
             failures.append('tarnlow.ini exists: %r' % open(ini, 'rb').read())
     for failure in failures:

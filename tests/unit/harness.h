@@ -93,6 +93,9 @@ class RecordingPlatform final : public platform::Platform {
     // "state Form1 0", "visible Form1 1", "shell 2", "caption Form1  11.7 Mb",
     // "text Label1 Minimum Size: ...", ...
     std::vector<std::string> log;
+    // Called just before and after the settings file is read (to make the read fail, say).
+    std::function<void()> before_read_file;
+    std::function<void()> after_read_file;
     // Called after each repaint, with the window's and the control's names.
     std::function<void(const std::string& window, const std::string& control)> on_repaint;
     // A frame the system draws around every window, and where the primary monitor's corner
@@ -183,9 +186,10 @@ class RecordingPlatform final : public platform::Platform {
     [[noreturn]] void end_with_failure(std::string_view text) override {
         sim_.end_with_failure(text);
     }
-    void message_box(std::string_view text, std::string_view title, int style) override {
+    platform::MessageBoxChoice message_box(std::string_view text, std::string_view title,
+                                           int style) override {
         log.push_back("msgbox " + std::string(title));
-        sim_.message_box(text, title, style);
+        return sim_.message_box(text, title, style);
     }
     int popup_menu(platform::WindowId owner, const std::vector<std::string>& captions) override {
         return sim_.popup_menu(owner, captions);
@@ -214,7 +218,14 @@ class RecordingPlatform final : public platform::Platform {
         return sim_.replace_file(name, contents);
     }
     platform::FileRead read_file(const std::string& name, std::size_t limit) override {
-        return sim_.read_file(name, limit);
+        if (before_read_file) {
+            before_read_file();
+        }
+        platform::FileRead read = sim_.read_file(name, limit);
+        if (after_read_file) {
+            after_read_file();
+        }
+        return read;
     }
     platform::SetAside set_file_aside(const std::string& name, const std::string& aside) override {
         log.push_back("set aside " + name);

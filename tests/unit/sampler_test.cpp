@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "monitor/number_text.h"
 #include "monitor/sampler.h"
@@ -28,15 +29,23 @@ TEST(SwapSizeMb, RoundsDownToTenthsOfAMegabyte) {
         {104'858, 0, " .1"},  // just over a tenth
         {4'294'967'295, 0, " 4095.9"},
         {8'589'934'592, 0, " 8192"},  // beyond 32 bits
-        // Available above total counts as nothing in use, never as a wrap to a huge figure.
-        {100, 200, " 0"},
-        {0, std::numeric_limits<std::uint64_t>::max(), " 0"},
         {std::numeric_limits<std::uint64_t>::max(), 0, " 17592186044416"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(display_text(MbValue::real(swap_size_mb({c.total, c.avail}))), c.shown)
-            << c.total << " - " << c.avail;
+        const auto mb = swap_size_mb({c.total, c.avail});
+        ASSERT_TRUE(mb.has_value()) << c.total << " - " << c.avail;
+        EXPECT_EQ(display_text(MbValue::real(*mb)), c.shown) << c.total << " - " << c.avail;
     }
+}
+
+TEST(SwapSizeMb, AFailedStatusOrMoreAvailableThanTotalIsNoSample) {
+    // Neither is taken as nothing in use (a record minimum of 0) or as a wrapped-around figure.
+    EXPECT_EQ(swap_size_mb({100, 200}), std::nullopt);
+    EXPECT_EQ(swap_size_mb({0, std::numeric_limits<std::uint64_t>::max()}), std::nullopt);
+    EXPECT_EQ(swap_size_mb({0, 1}), std::nullopt);
+    EXPECT_EQ(swap_size_mb({112'345'678, 100'000'000, true}), std::nullopt);
+    EXPECT_EQ(swap_size_mb({0, 0, true}), std::nullopt);
+    EXPECT_EQ(swap_size_mb({200, 200}), std::optional<double>(0));
 }
 
 TEST(Figures, StartAtTheirStartingPoints) {
@@ -50,6 +59,7 @@ TEST(Figures, StartAtTheirStartingPoints) {
 
 TEST(Figures, ASampleEqualToAMinimumOrMaximumChangesNothing) {
     Figures figures;
+    figures.sampled = true;
     figures.minSize = MbValue::int16(5);
     figures.maxSize = MbValue::int16(5);
     figures.absminSize = MbValue::int16(5);
@@ -66,6 +76,7 @@ TEST(Figures, ASampleEqualToAMinimumOrMaximumChangesNothing) {
 
 TEST(Figures, UnsetCountsAsZeroInComparisons) {
     Figures figures;
+    figures.sampled = true;
     figures.minSize = MbValue::real(0.5);
     figures.maxSize = MbValue::real(-1);
     update_run_figures(figures);  // an unset sample is 0: below 0.5, above -1
@@ -73,8 +84,41 @@ TEST(Figures, UnsetCountsAsZeroInComparisons) {
     EXPECT_TRUE(figures.maxSize.is_unset());
 }
 
+// The minima start at 100000, which a sample above it never replaced: the first sample of a run
+// sets the run minimum whatever its size, and the record minimum while it holds that start
+// value; after it, and below 100000, the plain comparisons.
+TEST(Figures, TheFirstSampleSetsTheMinimaAboveTheStartValueToo) {
+    struct Case {
+        double absmin_before;  // the record minimum the file gave (100000: none yet)
+        double first;          // the run's first sample
+        double second;         // the next sample
+        const char* min;       // the run minimum after both
+        const char* absmin;    // the record minimum after both
+    };
+    const Case cases[] = {
+        {100000, 150000.5, 160000, " 150000.5", " 150000.5"},  // above the start value
+        {100000, 150000.5, 120000, " 120000", " 120000"},
+        {100000, 11.7, 12, " 11.7", " 11.7"},          // below it: as ever
+        {3.2, 150000.5, 160000, " 150000.5", " 3.2"},  // a real record stays
+        {3.2, 11.7, 1, " 1", " 1"},
+        {100000, 100000, 100001, " 100000", " 100000"},
+    };
+    for (const auto& c : cases) {
+        Figures figures;
+        figures.absminSize = MbValue::real(c.absmin_before);
+        for (const double sample : {c.first, c.second}) {
+            figures.SwapSize = MbValue::real(sample);
+            update_run_figures(figures);
+            update_records(figures);
+        }
+        EXPECT_EQ(display_text(figures.minSize), c.min) << c.absmin_before << " " << c.first;
+        EXPECT_EQ(display_text(figures.absminSize), c.absmin) << c.absmin_before << " " << c.first;
+    }
+}
+
 TEST(Reset, CopiesTheCurrentSampleIntoAllFour) {
     Figures figures;
+    figures.sampled = true;
     figures.SwapSize = MbValue::real(11.7);
     figures.minSize = MbValue::real(3);
     figures.maxSize = MbValue::real(40);

@@ -2,6 +2,7 @@
 // expectations, the end of a run, and every expression.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/unit/harness.h"
@@ -45,6 +46,8 @@ TEST_F(ScenarioDriver, MalformedLinesExitWith2AndTheirLineNumber) {
         "menu",
         "menu About Restore",
         "ok now",
+        "retry now",
+        "cancel 1",
         "print",
         "print Form1.Caption extra",
         "print Form1.Bogus",
@@ -112,6 +115,26 @@ TEST_F(ScenarioDriver, EscapesInExpectedTextsCompareAsTheirCharacters) {
         run_scenario("start\nminimize Form1\nexpect shell.0 \"ADD \\\"\\\"\"\n");
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "");
+}
+
+// retry and cancel press those buttons, only on a box that has them; ok presses a box's first
+// button, which is Retry on a box with Retry and Cancel.
+TEST_F(ScenarioDriver, RetryAndCancelAnswerOnlyABoxThatHasThem) {
+    const ScenarioResult ok_box = run_scenario(
+        "retry\nstart\nretry\ncancel\nexpect modal \"MsgBox\"\nok\n"
+        "expect modal \"Form2\"\n");
+    EXPECT_EQ(ok_box.exit_code, 0) << ok_box.out << ok_box.err;
+    EXPECT_EQ(ok_box.out, "refused: retry\nrefused: retry\nrefused: cancel\n");
+
+    write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read);
+    const ScenarioResult retry_box = run_scenario(
+        "start\nclosebox Form1\nprint msgbox\nretry\nexpect modal \"MsgBox\"\nok\n"
+        "expect modal \"MsgBox\"\ncancel\n");
+    EXPECT_EQ(retry_box.exit_code, 0) << retry_box.out << retry_box.err;
+    EXPECT_EQ(retry_box.out,
+              "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
+              "tarnlow.ini is read-only; it was not replaced.|53\"\nended at 0 ms\n");
 }
 
 TEST_F(ScenarioDriver, CommandsTheUserCannotDoAreRefusedAndChangeNothing) {

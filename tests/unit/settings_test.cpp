@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,7 +175,8 @@ TEST_F(SettingsLoad, OptionsShowInTheSetupDialogRoundedHalvesToEven) {
 using SettingsSave = InTempDir;
 
 // Under a file-size limit (ulimit -f 0) the write fails instead of the process dying of
-// SIGXFSZ: the user is told, the old file stays whole and no temporary file is left.
+// SIGXFSZ: the user is told, with Retry and Cancel; Cancel ends the program, the old file stays
+// whole and no temporary file is left.
 TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
     write_ini(old_file);
@@ -183,14 +185,15 @@ TEST_F(SettingsSave, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
     struct rlimit none = previous;
     none.rlim_cur = 0;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    const ScenarioResult result =
-        run_scenario("swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+    const ScenarioResult result = run_scenario(
+        "swap 112345678 0\nstart\nwait 500\nclosebox Form1\nprint msgbox\nretry\n"
+        "print msgbox\ncancel\n");
     ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
-              "Could not write tarnlow.ini: File too large.|48\"\n"
-              "ended at 500 ms\n");
+    const std::string box =
+        "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\n"
+        "Could not write tarnlow.ini: File too large.|53\"\n";
+    EXPECT_EQ(result.out, box + box + "ended at 500 ms\n");
     EXPECT_EQ(read_ini(), old_file);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
                             std::filesystem::directory_iterator()),
@@ -211,17 +214,26 @@ TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
         {"a directory", [] { std::filesystem::create_directory("tarnlow.ini"); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
          "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
-         "regular file; it was not replaced.|48",
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a pipe", [] { ASSERT_EQ(::mkfifo("tarnlow.ini", 0644), 0); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
          "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
-         "regular file; it was not replaced.|48",
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "tarnlow.ini"); },
          "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
-         "Tarnlow|The settings and records could not be saved.\\r\\n/dev/zero is not a "
-         "regular file; it was not replaced.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file.\\r\\nIt was left as it is.|48",
+         false},
+        {"a link to a directory",
+         [] {
+             std::filesystem::create_directory("elsewhere");
+             std::filesystem::create_symlink("elsewhere/", "tarnlow.ini");
+         },
+         "Tarnlow|tarnlow.ini is not a regular file.\\r\\nIt is left as it is.|48",
+         "Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini is not a "
+         "regular file.\\r\\nIt was left as it is.|48",
          false},
         {"a file larger than the limit", [&big] { write_ini(big); },
          "Tarnlow|tarnlow.ini is larger than a settings file can be (1048576 bytes).\\r\\nIt was "
@@ -253,12 +265,61 @@ TEST_F(SettingsSave, WhatIsNotASettingsFileIsNeverDestroyed) {
     }
 }
 
-TEST_F(SettingsSave, WritesExactlyTheFiveLinesOverAnyOldFile) {
-    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n" + std::string(100'000, 'x'));
-    const ScenarioResult result =
-        run_scenario("swap 112345678 100000000\nstart\nwait 500\nclosebox Form1\n");
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(read_ini(), " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+// A file the program did not write is read as any settings file, and kept aside (under a
+// numbered name where the plain one is taken) before the first save replaces it; the user is
+// told once, when it is moved.
+TEST_F(SettingsSave, AFileOfSomeoneElsesIsKeptBeforeTheFirstSave) {
+    struct Case {
+        const char* what;
+        std::string ini;
+        bool foreign;
+        bool complete;       // five lines read: no first-run path
+        const char* absmin;  // what the run reads from it
+    };
+    const std::string five = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    const Case cases[] = {
+        {"a sixth line", five + std::string(100'000, 'x'), true, true, " 3.2"},
+        {"a text of six lines", "Dear diary,\nnothing\nhappened\ntoday\nat\nall\n", true, true,
+         " 0"},
+        {"an INI-style file", "[Tarnlow]\r\nRecordMin=3.2\r\nRecordMax=48.5\r\n", true, false,
+         " 0"},
+        {"control bytes", " 3.2 \r\n 48.5\x1b[2J \r\n 0 \r\n 0 \r\n 0 \r\n", true, true, " 3.2"},
+        {"a NUL", std::string(" 3.2\0 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n", 31), true, true,
+         " 3.2"},
+        // What the program writes, or a person writing numbers would: no foreign file.
+        {"the program's own file", five, false, true, " 3.2"},
+        {"numbers with units, LF ends, tabs, empty lines", "12.5 Mb\n\t-.5\n\n+1\n", false, false,
+         " 12.5"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+            std::filesystem::remove(entry.path());
+        }
+        write_ini(c.ini);
+        std::ofstream("tarnlow.ini.unreadable") << "taken";  // the plain name is taken
+        const ScenarioResult result = run_scenario(
+            "swap 1000000000 900000000\nstart\nprint Form1.absminSize\nprint msgbox\nok\n"
+            "click Form2.Command1\nwait 500\nclosebox Form1\nprint msgbox\nok\n");
+        EXPECT_EQ(result.exit_code, 0) << c.what << result.err;
+        std::string expected = std::string("Form1.absminSize = \"") + c.absmin + "\"\n";
+        if (c.complete) {
+            expected += "msgbox = \"\"\nrefused: ok\nrefused: click Form2.Command1\n";
+        } else {
+            expected += failure_box;
+        }
+        if (c.foreign) {
+            expected +=
+                "msgbox = \"Tarnlow|tarnlow.ini held something other than Tarnlow's settings."
+                "\\r\\nIt was kept as tarnlow.ini.unreadable.1; a new tarnlow.ini is "
+                "written.|48\"\n";
+        }
+        EXPECT_EQ(result.out, expected + "ended at 500 ms\n") << c.what;
+        std::ifstream aside("tarnlow.ini.unreadable.1", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.foreign ? c.ini : "")
+            << c.what;
+        const std::string line = std::string(c.absmin) + " \r\n";
+        EXPECT_EQ(read_ini().substr(0, line.size()), line) << c.what;
+    }
 }
 
 // One instance per settings file: a second program on the same directory says so and ends
@@ -308,6 +369,147 @@ TEST_F(SettingsSave, ALinkedFileIsWrittenThroughToItsTarget) {
     EXPECT_EQ(std::filesystem::status("real/records.ini").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
+}
+
+// A failure to read that may pass (here: no descriptor left, as under `ulimit -n`) proves
+// nothing about the file: it is told, never set aside, and never replaced in that run, while
+// the run goes on from the start values.
+TEST_F(SettingsLoad, AFailureThatMayPassLeavesTheFileAloneForTheWholeRun) {
+    const std::string old_file = " 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n";
+    write_ini(old_file);
+    ScriptedRun run;
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    // No descriptor is left while the file is read: the next one would be `next`. (Only then:
+    // the sanitizers need descriptors of their own for some checks.)
+    run.recorder.before_read_file = [&] {
+        const int next = ::dup(0);
+        ASSERT_GE(next, 0);
+        ::close(next);
+        struct rlimit none = previous;
+        none.rlim_cur = static_cast<rlim_t>(next);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    };
+    run.recorder.after_read_file = [&] { ::setrlimit(RLIMIT_NOFILE, &previous); };
+    std::string start_box;
+    run.step([&] {
+        const auto* box = run.sim.innermost(sim::SimPlatform::Wait::Kind::message_box);
+        ASSERT_NE(box, nullptr);
+        start_box = box->text;
+        run.sim.press_ok();
+    });
+    run.step([&] { run.sim.press_ok(); });                  // the first-run message
+    run.step([&] { run.sim.click("Form2", "Command3"); });  // Setup's Ok
+    run.step([&] {
+        run.sim.set_memory_status({1'000'000'000, 0});
+        run.sim.advance(120'000);  // a new record maximum, a minute and more
+        EXPECT_EQ(run.sim.innermost(sim::SimPlatform::Wait::Kind::message_box), nullptr);
+        run.sim.press_close_box("Form1");
+    });
+    std::string end_box;
+    run.step([&] {
+        const auto* box = run.sim.innermost(sim::SimPlatform::Wait::Kind::message_box);
+        ASSERT_NE(box, nullptr);
+        end_box = box->text + "|" + std::to_string(box->style);
+        run.sim.press_ok();
+    });
+    run.run();
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(start_box,
+              "tarnlow.ini cannot be read now: Too many open files.\r\nIt is left as it is and "
+              "will not be replaced in this run.");
+    EXPECT_EQ(end_box,
+              "The settings and records could not be saved.\r\ntarnlow.ini could not be read at "
+              "the start of this run.\r\nIt was left as it is.|48");
+    EXPECT_EQ(read_ini(), old_file);
+    EXPECT_FALSE(std::filesystem::exists("tarnlow.ini.unreadable"));
+    EXPECT_EQ(std::count(run.recorder.log.begin(), run.recorder.log.end(), "save tarnlow.ini"), 0);
+}
+
+// A failed save at the end offers Retry and Cancel: with what it needs freed (here the file made
+// writable again) Retry saves the records.
+TEST_F(SettingsSave, RetryAtTheEndSavesOnceTheTroubleIsGone) {
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read);
+    ScriptedRun run;
+    run.step([&] {
+        run.sim.set_memory_status({1'000'000'000, 0});
+        run.sim.advance(500);
+        run.sim.press_close_box("Form1");
+    });
+    std::vector<std::string> boxes;
+    const auto answer = [&](platform::MessageBoxChoice button) {
+        const auto* box = run.sim.innermost(sim::SimPlatform::Wait::Kind::message_box);
+        ASSERT_NE(box, nullptr);
+        boxes.push_back(box->text + "|" + std::to_string(box->style));
+        if (button == platform::MessageBoxChoice::retry && boxes.size() == 2) {
+            std::filesystem::permissions("tarnlow.ini", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+        }
+        EXPECT_FALSE(run.sim.press_button(platform::MessageBoxChoice::ok));
+        EXPECT_TRUE(run.sim.press_button(button));
+    };
+    run.step([&] { answer(platform::MessageBoxChoice::retry); });  // still read-only
+    run.step([&] { answer(platform::MessageBoxChoice::retry); });  // writable now
+    run.run();
+    EXPECT_TRUE(run.ended);
+    const std::string box =
+        "The settings and records could not be saved.\r\n"
+        "tarnlow.ini is read-only; it was not replaced.|53";
+    EXPECT_EQ(boxes, (std::vector<std::string>{box, box}));
+    EXPECT_EQ(read_ini(), " 3.2 \r\n 953.6 \r\n 0 \r\n 0 \r\n 0 \r\n");
+}
+
+// A symbolic link of another user at tarnlow.ini (planted in a directory others may write) is
+// never followed: its target is neither read nor written, at the start or at any save, and the
+// user is told. One swapped in during the run is refused at the save.
+TEST_F(SettingsSave, ALinkOfAnotherUserIsNeverFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a link to another user";
+    }
+    constexpr uid_t other = 65534;
+    const std::string target_bytes = "my thesis\n";
+    { std::ofstream("thesis.txt", std::ios::binary) << target_bytes; }
+    const auto plant = [&] {
+        std::filesystem::remove("tarnlow.ini");
+        std::filesystem::create_symlink(dir() / "thesis.txt", "tarnlow.ini");
+        ASSERT_EQ(::lchown("tarnlow.ini", other, other), 0);
+    };
+    plant();
+    const ScenarioResult planted = run_scenario(
+        "swap 112345678 100000000\nstart\nprint msgbox\nok\nok\nclick Form2.Command3\n"
+        "wait 120000\nprint msgbox\nclosebox Form1\nprint msgbox\nok\n");
+    EXPECT_EQ(planted.out,
+              "msgbox = \"Tarnlow|tarnlow.ini is a symbolic link that belongs to another user."
+              "\\r\\nIt is left as it is.|48\"\nmsgbox = \"\"\n"
+              "msgbox = \"Tarnlow|The settings and records could not be saved.\\r\\ntarnlow.ini "
+              "is a symbolic link that belongs to another user.\\r\\nIt was left as it is.|48\"\n"
+              "ended at 120000 ms\n");
+    std::ifstream target("thesis.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), target_bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink("tarnlow.ini"));
+
+    // Swapped in while the program runs on a good file.
+    std::filesystem::remove("tarnlow.ini");
+    write_ini(" 3.2 \r\n 48.5 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    std::string end_box;
+    run.step([&] {
+        plant();
+        run.sim.press_close_box("Form1");
+    });
+    run.step([&] {
+        const auto* box = run.sim.innermost(sim::SimPlatform::Wait::Kind::message_box);
+        ASSERT_NE(box, nullptr);
+        end_box = box->text;
+        run.sim.press_button(platform::MessageBoxChoice::cancel);
+    });
+    run.run();
+    EXPECT_EQ(end_box,
+              "The settings and records could not be saved.\r\ntarnlow.ini is a symbolic link "
+              "that belongs to another user; it was not replaced.");
+    std::ifstream after("thesis.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), target_bytes);
 }
 
 // --- Saves during the run ------------------------------------------------------------------
@@ -371,12 +573,12 @@ TEST_F(PeriodicSave, AFailureIsToldOnceAndTriedEveryMinute) {
                                                     std::filesystem::perms::others_read);
     const ScenarioResult result = run_scenario(
         "swap 1000000000 900000000\nstart\nwait 60000\nprint msgbox\nok\nwait 180000\n"
-        "print msgbox\nclosebox Form1\nprint msgbox\nok\n");
+        "print msgbox\nclosebox Form1\nprint msgbox\ncancel\n");
     const std::string box =
         "Tarnlow|The settings and records could not be saved.\\r\\n"
-        "tarnlow.ini is read-only; it was not replaced.|48";
-    EXPECT_EQ(result.out, "msgbox = \"" + box + "\"\nmsgbox = \"\"\nmsgbox = \"" + box +
-                              "\"\nended at 240000 ms\n");
+        "tarnlow.ini is read-only; it was not replaced.|";
+    EXPECT_EQ(result.out, "msgbox = \"" + box + "48\"\nmsgbox = \"\"\nmsgbox = \"" + box +
+                              "53\"\nended at 240000 ms\n");
     EXPECT_EQ(read_ini(), " 10 \r\n 20 \r\n 0 \r\n 0 \r\n 0 \r\n");
 }
 

@@ -349,6 +349,12 @@ TEST_F(MainWindowTray, WithoutANotificationAreaMinimizingStaysOnTheTaskbar) {
         EXPECT_EQ(run.app.tray_icon_host().caption(), " 11.7 Mb");
         EXPECT_TRUE(run.sim.tray_icons().empty());
         EXPECT_TRUE(run.recorder.shell_calls.empty());
+        // A tray that appears meanwhile gets no icon from the sampling tick: the window stays
+        // on the taskbar until the user minimizes it again.
+        run.sim.set_notification_area(true);
+        run.sim.advance(1000);
+        EXPECT_TRUE(run.sim.tray_icons().empty());
+        EXPECT_TRUE(run.recorder.shell_calls.empty());
     });
     run.step([&] { ASSERT_TRUE(run.sim.restore("Form1")); });
     run.run();

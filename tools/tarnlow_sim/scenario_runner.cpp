@@ -112,10 +112,12 @@ void ScenarioRunner::execute(const std::string& line) {
             fail_scenario("menu takes an item name or -");
         }
         accepted = sim_.choose_menu_item(rest);
-    } else if (verb == "ok") {
+    } else if (verb == "ok" || verb == "retry" || verb == "cancel") {
         if (!rest.empty())
-            fail_scenario("ok takes no argument");
-        accepted = sim_.press_ok();
+            fail_scenario(verb + " takes no argument");
+        accepted = verb == "ok"      ? sim_.press_ok()
+                   : verb == "retry" ? sim_.press_button(platform::MessageBoxChoice::retry)
+                                     : sim_.press_button(platform::MessageBoxChoice::cancel);
     } else if (verb == "print") {
         if (rest.empty() || rest.find(' ') != std::string::npos) {
             fail_scenario("print takes one expression");

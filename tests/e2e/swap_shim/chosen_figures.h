@@ -1,7 +1,8 @@
 // The figures a test chose for the swap shims (the Linux programs' sysinfo shim and Wine's
 // /proc/meminfo shim), in tenths of a megabyte: TARNLOW_SWAP_FILE names a file holding
 // "USED_MB" or "USED_MB TOTAL_MB", decimals with a point. It is read on every call, so a test
-// changes the figures while the program runs.
+// changes the figures while the program runs. Two words stand for figures no system should
+// give, for the sysinfo shim: "fail" (the call fails) and "over" (more free than in total).
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,8 @@ struct ChosenTenths {
     std::uint64_t used = 0;
     std::uint64_t total = 0;
     bool has_total = false;
+    bool fail = false;  // "fail"
+    bool over = false;  // "over"
 };
 
 // Tenths of a megabyte, read by hand: the program may have set a locale whose decimal mark
@@ -62,6 +65,14 @@ inline bool read_chosen_tenths(ChosenTenths& chosen) {
         return false;
     }
     const char* p = text;
+    if (text[0] == 'f' && text[1] == 'a' && text[2] == 'i' && text[3] == 'l') {
+        chosen.fail = true;
+        return true;
+    }
+    if (text[0] == 'o' && text[1] == 'v' && text[2] == 'e' && text[3] == 'r') {
+        chosen.over = true;
+        return true;
+    }
     if (!read_tenths(p, chosen.used)) {
         return false;
     }

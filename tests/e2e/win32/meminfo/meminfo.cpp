@@ -15,12 +15,17 @@
 //                             program's dialog font and the width it is shown in, in pixels
 //   meminfo menu              prints the rectangle on the screen of the pop-up menu that is
 //                             open, or fails when none is
+//   meminfo hold FILE S       opens FILE shared with no one, makes the empty file FILE.held to
+//                             say so, and keeps FILE open for S seconds: another program's
+//                             open of it fails meanwhile with a sharing violation
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -190,6 +195,24 @@ int print_menu() {
     return 0;
 }
 
+int hold_file(const char* name, const char* seconds) {
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot open %s: error %lu\n", name, GetLastError());
+        return 1;
+    }
+    const std::string marker = std::string(name) + ".held";
+    HANDLE held = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held != INVALID_HANDLE_VALUE) {
+        CloseHandle(held);
+    }
+    Sleep(static_cast<DWORD>(std::strtoul(seconds, nullptr, 10)) * 1000);
+    CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +228,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "line") == 0) {
         return print_line(argv[2], argv[3]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "hold") == 0) {
+        return hold_file(argv[2], argv[3]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "buttons") == 0) {
         return print_shown_buttons(argv[2]);
     }
@@ -213,6 +239,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
-                 " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu]\n");
+                 " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu | hold FILE SECONDS]\n");
     return 2;
 }
