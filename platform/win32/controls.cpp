@@ -14,9 +14,20 @@ namespace {
 using platform::ControlKind;
 
 constexpr const char* frame_class_name = "TarnlowFrame";
-// The frame's window bytes: the events it reports to, then its font.
+// The frame's window bytes: the events it reports to, its font, and its caption's inset from
+// the left edge and the gap cleared on each side of it, in pixels at the screen's dpi.
 constexpr int frame_events_slot = 0;
 constexpr int frame_font_slot = sizeof(LONG_PTR);
+constexpr int frame_inset_slot = 2 * sizeof(LONG_PTR);
+constexpr int frame_gap_slot = 3 * sizeof(LONG_PTR);
+constexpr int frame_slots = 4;
+// The frame caption's inset and gap (8 and 2 pixels at 96 dpi), and what is added to a
+// measured text for the rounding of twips to pixels (4 pixels at 96 dpi), in twips.
+constexpr double frame_caption_inset = 120;
+constexpr double frame_caption_gap = 30;
+constexpr double rounding_allowance = 60;
+// A push button's padding inside its edge (3 pixels at 96 dpi), in twips.
+constexpr double button_padding = 45;
 
 WindowEvents* frame_events(HWND frame) {
     return reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(frame, frame_events_slot));
@@ -41,10 +52,12 @@ void paint_frame(HWND frame) {
     }
     DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
     if (length > 0) {
-        RECT caption{8, 0, client.right - 8, metrics.tmHeight};
+        const auto inset = static_cast<int>(GetWindowLongPtrA(frame, frame_inset_slot));
+        const auto gap_width = static_cast<int>(GetWindowLongPtrA(frame, frame_gap_slot));
+        RECT caption{inset, 0, client.right - inset, metrics.tmHeight};
         DrawTextA(dc, text, length, &caption, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
         RECT gap = caption;
-        InflateRect(&gap, 2, 0);
+        InflateRect(&gap, gap_width, 0);
         FillRect(dc, &gap, GetSysColorBrush(COLOR_BTNFACE));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -120,7 +133,7 @@ FrameClass::FrameClass(HINSTANCE instance) : instance_(instance) {
     WNDCLASSEXA frame_class{};
     frame_class.cbSize = sizeof frame_class;
     frame_class.lpfnWndProc = &frame_procedure;
-    frame_class.cbWndExtra = 2 * sizeof(LONG_PTR);
+    frame_class.cbWndExtra = frame_slots * sizeof(LONG_PTR);
     frame_class.hInstance = instance;
     frame_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     frame_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
@@ -132,10 +145,9 @@ FrameClass::~FrameClass() {
     UnregisterClassA(frame_class_name, instance_);
 }
 
-DialogFont::DialogFont() {
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+DialogFont::DialogFont(const Units& units) {
+    // 8 points are 160 twips; a negative height asks for the character height.
+    const int height = -units.to_pixels_y(160);
     // "MS Shell Dlg" is the system's alias for its dialog face.
     font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -199,6 +211,10 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
                         GetModuleHandleA(nullptr), create_parameter);
     if (control == nullptr) {
         return nullptr;
+    }
+    if (desc.kind == ControlKind::frame) {
+        SetWindowLongPtrA(control, frame_inset_slot, units.to_pixels_x(frame_caption_inset));
+        SetWindowLongPtrA(control, frame_gap_slot, units.to_pixels_x(frame_caption_gap));
     }
     if (look.font != nullptr) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(look.font), FALSE);
@@ -266,12 +282,20 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
 void Win32Platform::set_control_caption(ControlId control, std::string_view caption) {
     if (Control* target = find_control(control)) {
         set_control_text(target->hwnd, caption);
+        note_change(*target);
+    }
+}
+
+void Win32Platform::note_change(const Control& control) {
+    if (Window* window = find_window(control.window)) {
+        window->note_change();
     }
 }
 
 void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
     if (Control* target = find_control(control)) {
         win32::set_control_bounds(target->hwnd, bounds, units_);
+        note_change(*target);
         // A control inside a frame is clipped by its frame; only the window's own controls
         // decide the window's size.
         if (Window* window = find_window(target->window);
@@ -285,6 +309,7 @@ void Win32Platform::set_check_value(ControlId control, int value) {
     if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::check_box) {
         set_check(target->hwnd, value);
+        note_change(*target);
     }
 }
 
@@ -292,6 +317,7 @@ void Win32Platform::append_list_line(ControlId control, std::string_view line) {
     if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::list_box) {
         append_line(target->hwnd, line);
+        note_change(*target);
     }
 }
 
@@ -306,6 +332,7 @@ void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus)
 void Win32Platform::set_control_covered(ControlId control, bool covered) {
     if (Control* target = find_control(control)) {
         ShowWindow(target->hwnd, covered ? SW_HIDE : SW_SHOWNA);
+        note_change(*target);
     }
 }
 
@@ -316,18 +343,20 @@ double Win32Platform::text_width(ControlKind kind, std::string_view text) {
     GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
     SelectObject(screen, old_font);
     ReleaseDC(nullptr, screen);
-    // The parts each control draws beside its text, in pixels: a check box's box and the gap
-    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Four
-    // pixels more for the rounding of twips to pixels.
-    int parts = 4;
+    // The parts each control draws beside its text: a check box's box and the gap after it, a
+    // frame's caption inset and gaps (see paint_frame), a button's edges and padding; and an
+    // allowance for the rounding of twips to pixels. The system's metrics are pixels at the
+    // screen's dpi already.
+    const double twips_per_pixel = units_.twips_per_pixel_x();
+    double parts = rounding_allowance;
     if (kind == ControlKind::check_box) {
-        parts += GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        parts += GetSystemMetrics(SM_CXMENUCHECK) * twips_per_pixel + rounding_allowance;
     } else if (kind == ControlKind::frame) {
-        parts += 2 * (8 + 2);
+        parts += 2 * (frame_caption_inset + frame_caption_gap);
     } else if (kind == ControlKind::button) {
-        parts += 2 * (GetSystemMetrics(SM_CXEDGE) + 3);
+        parts += 2 * (GetSystemMetrics(SM_CXEDGE) * twips_per_pixel + button_padding);
     }
-    return (extent.cx + parts) * units_.twips_per_pixel_x();
+    return extent.cx * twips_per_pixel + parts;
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {

@@ -25,7 +25,7 @@ class FrameClass {
 // The controls' font: the dialog font at 8 points, by the screen's real resolution.
 class DialogFont {
   public:
-    DialogFont();
+    explicit DialogFont(const Units& units);
     ~DialogFont();
     DialogFont(const DialogFont&) = delete;
     DialogFont& operator=(const DialogFont&) = delete;

@@ -9,7 +9,7 @@
 //       "TaskbarCreated"
 //   [x] covered controls hidden, so screen readers find only what shows
 //   [x] one SetTimer for the shared timer grid
-//   [x] the page-file figures of GlobalMemoryStatusEx (GlobalMemoryStatus on old systems)
+//   [x] the page-file figures of GlobalMemoryStatusEx; Windows 7 and later
 //   [x] the settings file replaced write-through, held by a named mutex
 //   [x] the session's end (WM_QUERYENDSESSION / WM_ENDSESSION) with a save
 // Lacks:
@@ -113,6 +113,8 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_taskbar_created(HWND receiver) override;
 
     void deliver(const platform::Event& event);
+    // Tells the control's window that it has something to paint.
+    void note_change(const Control& control);
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);
