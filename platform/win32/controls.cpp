@@ -1,6 +1,8 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tarnlow::win32 {
@@ -145,18 +147,31 @@ FrameClass::~FrameClass() {
     UnregisterClassA(frame_class_name, instance_);
 }
 
-DialogFont::DialogFont(const Units& units) {
-    // 8 points are 160 twips; a negative height asks for the character height.
-    const int height = -units.to_pixels_y(160);
-    // "MS Shell Dlg" is the system's alias for its dialog face.
-    font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+namespace {
+
+HFONT dialog_font(int pixels) {
+    // "MS Shell Dlg" is the system's alias for its dialog face; a negative height asks for the
+    // character height.
+    return CreateFontA(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
 }
 
+// 8 points are 160 twips.
+constexpr double dialog_font_twips = 160;
+
+}  // namespace
+
+DialogFont::DialogFont(const Units& units)
+    : font_(dialog_font(units.to_pixels_y(dialog_font_twips))),
+      reference_(dialog_font(static_cast<int>(
+          std::lround(dialog_font_twips / DialogFont::reference_twips_per_pixel)))) {}
+
 DialogFont::~DialogFont() {
-    if (font_ != nullptr) {
-        DeleteObject(font_);
+    for (HFONT font : {font_, reference_}) {
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
     }
 }
 
@@ -337,9 +352,17 @@ void Win32Platform::set_control_covered(ControlId control, bool covered) {
 }
 
 double Win32Platform::text_width(ControlKind kind, std::string_view text) {
+    // Measured in the font at the screen's dpi and in the same font at 96 dpi, the dpi the
+    // windows were designed at, and the wider in twips taken: a font's pixel sizes are whole,
+    // so at 120 dpi its text is narrower than 1.25 times its 96-dpi text. So each window is
+    // as many twips wide at every dpi (N/96 times its 96-dpi size in pixels), wider only where
+    // the font at this dpi needs it.
     HDC screen = GetDC(nullptr);
-    const HGDIOBJ old_font = SelectObject(screen, font_.get());
     SIZE extent{0, 0};
+    SIZE reference{0, 0};
+    const HGDIOBJ old_font = SelectObject(screen, font_.reference());
+    GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &reference);
+    SelectObject(screen, font_.get());
     GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
     SelectObject(screen, old_font);
     ReleaseDC(nullptr, screen);
@@ -356,7 +379,9 @@ double Win32Platform::text_width(ControlKind kind, std::string_view text) {
     } else if (kind == ControlKind::button) {
         parts += 2 * (GetSystemMetrics(SM_CXEDGE) * twips_per_pixel + button_padding);
     }
-    return extent.cx * twips_per_pixel + parts;
+    return std::max(extent.cx * twips_per_pixel,
+                    reference.cx * DialogFont::reference_twips_per_pixel) +
+           parts;
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {
