@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from wine_desktop import STEP_TIMEOUT, Failure, poll, run_case  # noqa: E402
 from wine_e2e import START_TIMEOUT, Program, settings_lines, write_settings  # noqa: E402
-from wine_figures import MAIN, figure_text, say, set_dpi, wait_caption  # noqa: E402
+from wine_figures import MAIN, say, set_dpi, wait_caption  # noqa: E402
 from xtest import SwapFigures  # noqa: E402
 
 FOLDER_NAMES = [("Polish", "Łukasz"), ("Cyrillic", "Тест"), ("Greek", "Ελληνικά"),
