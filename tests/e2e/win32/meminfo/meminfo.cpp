@@ -25,7 +25,7 @@
 //                             bits>", the last two from the icon the system makes of it
 //   meminfo manifest EXE      prints EXE's manifest resource
 //   meminfo version           prints the system's version as "<major>.<minor>"
-//   meminfo foreground        prints the class of the system's foreground window
+//   meminfo hwnd C            prints the handle of the window of class C in 8 hex digits
 #include <windows.h>
 
 #include <shellapi.h>
@@ -384,11 +384,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "buttons") == 0) {
         return print_shown_buttons(argv[2]);
     }
-    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
-        char class_name[64] = {};
-        GetClassNameA(GetForegroundWindow(), class_name, sizeof class_name);
-        std::printf("%s\n", class_name);
-        return 0;
+    if (argc == 3 && std::strcmp(argv[1], "hwnd") == 0) {
+        HWND window = FindWindowA(argv[2], nullptr);
+        std::printf("%08lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+        return window != nullptr ? 0 : 1;
     }
     if (argc == 2 && std::strcmp(argv[1], "version") == 0) {
         return print_version();
@@ -411,6 +410,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
                  " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu | controls WINDOW-CLASS |"
-                 " dialog TITLE | icons EXE | manifest EXE | version | foreground]\n");
+                 " dialog TITLE | icons EXE | manifest EXE | version | hwnd WINDOW-CLASS]\n");
     return 2;
 }
