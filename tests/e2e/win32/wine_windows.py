@@ -22,7 +22,8 @@ TEST is one of:
                      brings the running one's window forward when the message is closed
     idle_counts      with a constant figure, 30 ticks cause no redraw, no timer setting and no
                      tray update (Wine's relay channel counts the program's own calls), shown
-                     and in the tray
+                     and in the tray; in the tray a new figure sends its tooltip without the
+                     icon
 """
 
 import math
@@ -378,6 +379,9 @@ def second_instance(desktop, exe, meminfo, directory, figures):
 
 COUNTED = ["SetTimer", "KillTimer", "RedrawWindow", "InvalidateRect", "UpdateWindow",
            "Shell_NotifyIconA", "GlobalMemoryStatusEx"]
+# Wine's shell reads an icon it is given (GetIconInfo, from shell32): a record sent without
+# NIF_ICON causes none.
+RELAYED = COUNTED + ["GetIconInfo"]
 RELAY_CALL = re.compile(r"Call [\w.]+?\.(\w+)\((.*)\) ret=([0-9a-f]{8})")
 
 
@@ -399,12 +403,14 @@ class Relay:
         """The calls as "Name(arguments)"."""
         return [f"{name}({arguments})" for name, arguments in self.made()]
 
-    def made(self):
+    def made(self, by_anyone=False):
+        """(name, arguments) of the calls the program made, or with `by_anyone` every
+        module of its process."""
         with open(self.path, encoding="utf-8", errors="replace") as log:
             found = []
             for line in log:
                 match = RELAY_CALL.search(line)
-                if match and self.base <= int(match.group(3), 16) < self.end:
+                if match and (by_anyone or self.base <= int(match.group(3), 16) < self.end):
                     found.append((match.group(1), match.group(2)))
             return found
 
@@ -422,9 +428,28 @@ def count_idle(desktop, relay, what):
     say(f"{what}: {ticks} ticks, no redraw, no timer setting, no tray update")
 
 
+def tooltips_without_icon(relay, figures):
+    """A new figure each tick in the tray: each new tooltip is sent, the unchanged icon never."""
+    start_at = len(relay.made(by_anyone=True))
+    for step in range(8):
+        ticks = relay.calls().count("GlobalMemoryStatusEx")
+        figures.set(600 + step)
+        # Two ticks: the first may have read the figure before it changed.
+        poll("the next ticks", lambda: relay.calls().count("GlobalMemoryStatusEx") >= ticks + 2)
+    # One tick more, so that the last tick's record is in the log too.
+    ticks = relay.calls().count("GlobalMemoryStatusEx")
+    poll("one tick more", lambda: relay.calls().count("GlobalMemoryStatusEx") > ticks)
+    made = [name for name, _ in relay.made(by_anyone=True)[start_at:]]
+    sent, icons = made.count("Shell_NotifyIconA"), made.count("GetIconInfo")
+    if sent < 8 or icons:
+        raise Failure(f"8 new figures in the tray: {sent} records sent, the shell read the icon "
+                      f"{icons} times")
+    say(f"in the tray, 8 new figures: {sent} records sent, none with the icon")
+
+
 def idle_counts(desktop, exe, meminfo, directory, figures):
     desktop.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/d",
-                 ";".join(COUNTED), "/f"])
+                 ";".join(RELAYED), "/f"])
     relay = Relay(os.path.join(directory, "..", "relay.log"), exe)
     for what, settings in (("shown", SETTINGS), ("in the tray", [" 5 ", " 99999.9 ", " 1 ", " 1 ",
                                                                   " 0 "])):
@@ -446,8 +471,13 @@ def idle_counts(desktop, exe, meminfo, directory, figures):
             quiet = len(calls) - max((i for i, name in enumerate(calls)
                                       if name != "GlobalMemoryStatusEx"), default=-1) - 1
             return calls.count("GlobalMemoryStatusEx") >= 6 and quiet >= 4
-        poll("the first ticks", settled, START_TIMEOUT, 0.5)
+        try:
+            poll("the first ticks", settled, START_TIMEOUT, 0.5)
+        except Failure:
+            pass  # never quiet: the count below says what the program keeps calling
         count_idle(desktop, relay, what)
+        if what == "in the tray":
+            tooltips_without_icon(relay, figures)
         if what == "shown":
             desktop.run(["wmctrl", "-i", "-c", hex(main)])
         else:
