@@ -13,7 +13,7 @@ TEST is one of:
                      each of the program's windows is N/96 times its 96-dpi size within 2 px
     versions         with Wine set to Windows 7 (the oldest the program names in its PE header
                      and its manifest) and to Windows 10, the program starts, shows the figure
-                     and keeps its records
+                     and keeps its records; its version resource is complete
     icons            each icon resource holds 16 to 256 px images in 32-bit colour (the 256 one
                      PNG), and the system makes an icon of each at its size
     read_only        in a folder that cannot be written to, the save's message names the folder
@@ -263,6 +263,17 @@ def versions(desktop, exe, meminfo, directory, figures):
     if not ids or ids[0].lower() != WINDOWS_7_ID or VISTA_ID in (i.lower() for i in ids):
         raise Failure(f"the manifest's supportedOS list does not start at Windows 7: {ids}")
     say("the PE header and the manifest name Windows 7 (6.1) as the oldest")
+    strings = dict(line.split("=", 1) for line in helper(desktop, meminfo, "strings", exe)
+                   .split("\n") if "=" in line)
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                           "LICENSE"), encoding="utf-8") as licence:
+        copyright_line = next(line.strip() for line in licence if line.startswith("Copyright"))
+    wanted = {"FileVersion": "1.30", "ProductVersion": "1.30", "ProductName": "Tarnlow",
+              "LegalCopyright": copyright_line}
+    if any(strings.get(name) != value for name, value in wanted.items()) or \
+            not strings.get("FileDescription") or not strings.get("CompanyName"):
+        raise Failure(f"the version resource holds {strings}")
+    say(f"the version resource: {strings}")
     for version, number, mb in (("win7", "6.1", 321), ("win10", "10.0", 654)):
         set_windows_version(desktop, version)
         reported = helper(desktop, meminfo, "version").strip()

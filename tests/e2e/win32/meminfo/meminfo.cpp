@@ -25,13 +25,16 @@
 //                             bits>", the last two from the icon the system makes of it
 //   meminfo manifest EXE      prints EXE's manifest resource
 //   meminfo version           prints the system's version as "<major>.<minor>"
+//   meminfo strings EXE       prints the strings of EXE's version resource, "<name>=<value>"
 //   meminfo hwnd C            prints the handle of the window of class C in 8 hex digits
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -352,6 +355,33 @@ int print_manifest(const char* file) {
     return 0;
 }
 
+int print_version_strings(const char* file) {
+    const DWORD size = GetFileVersionInfoSizeA(file, nullptr);
+    if (size == 0) {
+        std::fprintf(stderr, "no version resource in %s\n", file);
+        return 1;
+    }
+    auto* data = static_cast<char*>(std::malloc(size));
+    if (data == nullptr || GetFileVersionInfoA(file, 0, size, data) == 0) {
+        std::free(data);
+        return 1;
+    }
+    for (const char* name :
+         {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+          "OriginalFilename", "ProductName", "ProductVersion"}) {
+        char path[96];
+        std::snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", name);
+        char* value = nullptr;
+        UINT length = 0;
+        if (VerQueryValueA(data, path, reinterpret_cast<void**>(&value), &length) != 0 &&
+            value != nullptr) {
+            std::printf("%s=%s\n", name, value);
+        }
+    }
+    std::free(data);
+    return 0;
+}
+
 int print_version() {
     // RtlGetVersion answers the system's own version, whatever this program's manifest says.
     using GetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
@@ -384,6 +414,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "buttons") == 0) {
         return print_shown_buttons(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "strings") == 0) {
+        return print_version_strings(argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "hwnd") == 0) {
         HWND window = FindWindowA(argv[2], nullptr);
         std::printf("%08lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
@@ -410,6 +443,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
                  " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu | controls WINDOW-CLASS |"
-                 " dialog TITLE | icons EXE | manifest EXE | version | hwnd WINDOW-CLASS]\n");
+                 " dialog TITLE | icons EXE | manifest EXE | version | hwnd WINDOW-CLASS |"
+                 " strings EXE]\n");
     return 2;
 }
