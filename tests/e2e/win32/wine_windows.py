@@ -447,13 +447,13 @@ def tooltips_without_icon(relay, figures):
         figures.set(600 + step)
         # Two ticks: the first may have read the figure before it changed.
         poll("the next ticks", lambda: relay.calls().count("GlobalMemoryStatusEx") >= ticks + 2)
-    # One tick more, so that the last tick's record is in the log too.
+    # Two ticks more, so that the last figure's record is in the log too.
     ticks = relay.calls().count("GlobalMemoryStatusEx")
-    poll("one tick more", lambda: relay.calls().count("GlobalMemoryStatusEx") > ticks)
+    poll("two ticks more", lambda: relay.calls().count("GlobalMemoryStatusEx") >= ticks + 2)
     made = [name for name, _ in relay.made(by_anyone=True)[start_at:]]
     sent, icons = made.count("Shell_NotifyIconA"), made.count("GetIconInfo")
-    # Most of the new figures reach the tray (on a loaded machine one record was seen to go
-    # missing from the count, its cause not known); none of the records carries the icon.
+    # Most of the new figures reach the tray (7 records for 8 figures in the runs so far: which
+    # one goes without a record is not known yet); none of the records carries the icon.
     if sent < 4 or icons:
         raise Failure(f"8 new figures in the tray: {sent} records sent, the shell read the icon "
                       f"{icons} times")
