@@ -1,6 +1,7 @@
 # The program's pictures, drawn once as SVG in resources/icons/ and turned by the build into
-# what each platform takes: PNGs for the Qt platform and the hicolor theme, ICOs (16 and 32
-# pixels inside) for the Win32 resources. Works in the native build and in a cross build,
+# what each platform takes: PNGs for the Qt platform and the hicolor theme, ICOs for the Win32
+# resources (16, 20, 24, 32, 40, 48, 64 and 256 pixels inside: the small and large icon sizes
+# of 96 to 192 dpi, and Explorer's largest view). Works in the native build and in a cross build,
 # where the two converters are host tools.
 #
 # Gives, in the scope that includes it (it may be included from several places; the rules are
@@ -18,10 +19,14 @@ set(TARNLOW_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(tarnlow_icon_source_dir ${CMAKE_CURRENT_LIST_DIR}/../resources/icons)
 cmake_path(NORMAL_PATH tarnlow_icon_source_dir)
 
-# picture:sizes, each picture an SVG of resources/icons/; every one also gets an ICO of 16+32.
+# picture:sizes, each picture an SVG of resources/icons/; every one also gets an ICO.
 # The program's picture is also made at 22 and 24 pixels, the slots XEmbed trays (trayer,
 # xfce4-panel) and D-Bus hosts most often ask for: a picture scaled into them looks soft.
 set(tarnlow_icon_pictures program:16,22,24,32,48 host:16,32 setup:16,32)
+# The ICO's images, each a 32-bit PNG with its alpha channel as Windows Vista and later read
+# them: stored as PNG they cost the program a few hundred bytes each, where the 64-pixel
+# bitmap alone would be 17 KB.
+set(tarnlow_ico_sizes 16 20 24 32 40 48 64 256)
 set(TARNLOW_ICON_FILES "")
 foreach(entry IN LISTS tarnlow_icon_pictures)
     string(REPLACE ":" ";" entry ${entry})
@@ -75,12 +80,27 @@ foreach(entry IN LISTS tarnlow_icon_pictures)
             COMMENT "Drawing ${name}-${size}.png"
             VERBATIM)
     endforeach()
-    # One Windows icon holding the 16 and 32 pixel pictures.
+    # One Windows icon holding every size of tarnlow_ico_sizes.
+    set(ico_images "")
+    set(ico_arguments "")
+    foreach(size IN LISTS tarnlow_ico_sizes)
+        set(image ${TARNLOW_ICON_DIR}/ico/${name}-${size}.png)
+        add_custom_command(
+            OUTPUT ${image}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNLOW_ICON_DIR}/ico
+            COMMAND ${TARNLOW_RSVG_CONVERT} --width=${size} --height=${size} --format=png
+                    --output=${image} ${svg}
+            DEPENDS ${svg}
+            COMMENT "Drawing ico/${name}-${size}.png"
+            VERBATIM)
+        list(APPEND ico_images ${image})
+        list(APPEND ico_arguments --raw=${image})
+    endforeach()
     add_custom_command(
         OUTPUT ${TARNLOW_ICON_DIR}/${name}.ico
         COMMAND ${TARNLOW_ICOTOOL} --create --output=${TARNLOW_ICON_DIR}/${name}.ico
-                ${TARNLOW_ICON_DIR}/${name}-16.png ${TARNLOW_ICON_DIR}/${name}-32.png
-        DEPENDS ${TARNLOW_ICON_DIR}/${name}-16.png ${TARNLOW_ICON_DIR}/${name}-32.png
+                ${ico_arguments}
+        DEPENDS ${ico_images}
         COMMENT "Packing ${name}.ico"
         VERBATIM)
 endforeach()

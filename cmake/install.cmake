@@ -25,8 +25,12 @@ if(WIN32)
             break()
         endif()
     endforeach()
+    # README.txt is written for Windows users, and checked as it is made.
+    include(${CMAKE_CURRENT_LIST_DIR}/windows_readme.cmake)
+    tarnlow_windows_readme(${CMAKE_BINARY_DIR}/README.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
     # Notepad of the program's era shows a file with bare LF endings as one long line.
-    foreach(pair README.md:README.txt LICENSE:LICENSE.txt)
+    foreach(pair LICENSE:LICENSE.txt)
         string(REPLACE ":" ";" pair ${pair})
         list(GET pair 0 source)
         list(GET pair 1 target)

@@ -32,7 +32,7 @@ void warn(platform::Platform& system, std::initializer_list<std::string_view> pa
 SettingsRead SettingsStore::load() {
     // One instance per settings file: a second one would overwrite the records of the first.
     if (!system_.hold_file(settings_file_name)) {
-        warn(system_, {"Tarnlow is already running with the tarnlow.ini of this directory.\r\n"
+        warn(system_, {"Tarnlow is already running with the tarnlow.ini of this folder.\r\n"
                        "This one ends and leaves the file to it."});
         system_.end_program(platform::exit_another_instance);
     }

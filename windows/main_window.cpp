@@ -13,9 +13,9 @@ namespace {
 
 constexpr double collapsed_height = 1320;  // twips
 constexpr double expanded_height = 1935;   // twips
-constexpr int panel_out = 56;              // Frame1's top when the panel is out, pixels
-constexpr int panel_step_pixels = 4;
-constexpr int panel_key = 2;  // F2
+constexpr double panel_out_twips = 840;    // Frame1's top when the panel is out
+constexpr int panel_steps = 14;            // the slide's steps, 4 pixels each at 96 dpi
+constexpr int panel_key = 2;               // F2
 
 // The ticker option decides who writes the caption, by its exact value: the ticker at 1, the
 // sampling tick's plain figure at 0. Any other value the file or the dialog gives (2, a grey
@@ -68,6 +68,11 @@ platform::WindowDesc Form1::desc() const {
 
 double Form1::twips_per_unit() const {
     return platform().screen().twips_per_pixel_x;
+}
+
+double Form1::panel_out() const {
+    // In the form's pixels, so the panel travels the same distance on the screen at any dpi.
+    return panel_out_twips / twips_per_unit();
 }
 
 void Form1::set_marqueeOn(const MbValue& value) {
@@ -177,31 +182,32 @@ void Form1::on_function_key(int number) {
     if (number != panel_key) {
         return;
     }
-    if (Frame1.Top() < panel_out) {
+    if (Frame1.Top() < panel_out()) {
         Frame2_Click();
     } else {
         Frame1_Click();
     }
 }
 
-void Form1::panel_step(int t) {
+void Form1::panel_step(int step) {
+    // The last step lands on panel_out() itself, whatever the division's rounding.
+    const double t = step == panel_steps ? panel_out() : panel_out() * step / panel_steps;
     Frame1.set_top(t);
-    set_height((expanded_height - collapsed_height) * (t / static_cast<double>(panel_out)) +
-               collapsed_height);
+    set_height((expanded_height - collapsed_height) * (t / panel_out()) + collapsed_height);
     Frame1.refresh();
 }
 
 void Form1::Frame2_Click() {
-    if (Frame1.Top() < panel_out) {
-        for (int t = 0; t <= panel_out; t += panel_step_pixels) {
-            panel_step(t);
+    if (Frame1.Top() < panel_out()) {
+        for (int step = 0; step <= panel_steps; ++step) {
+            panel_step(step);
         }
     }
 }
 
 void Form1::Frame1_Click() {
-    for (int t = panel_out; t >= 0; t -= panel_step_pixels) {
-        panel_step(t);
+    for (int step = panel_steps; step >= 0; --step) {
+        panel_step(step);
     }
 }
 

@@ -84,8 +84,10 @@ class Form1 final : public Form, public TrayIconOwner, public SetupOptions {
     void Timer1_Timer();
     // The ticker, ten times a second while the option is on.
     void Timer2_Timer();
-    // The panel's slide: Frame1 at `t` pixels, the window's height in step.
-    void panel_step(int t);
+    // The panel's slide: Frame1 at `step` of its steps out, the window's height in step.
+    void panel_step(int step);
+    // Frame1's top when the panel is out, in the form's units.
+    double panel_out() const;
     void Frame2_Click();
     void Frame1_Click();
     void Command3_Click();

@@ -1,6 +1,8 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tarnlow::win32 {
@@ -14,9 +16,20 @@ namespace {
 using platform::ControlKind;
 
 constexpr const char* frame_class_name = "TarnlowFrame";
-// The frame's window bytes: the events it reports to, then its font.
+// The frame's window bytes: the events it reports to, its font, and its caption's inset from
+// the left edge and the gap cleared on each side of it, in pixels at the screen's dpi.
 constexpr int frame_events_slot = 0;
 constexpr int frame_font_slot = sizeof(LONG_PTR);
+constexpr int frame_inset_slot = 2 * sizeof(LONG_PTR);
+constexpr int frame_gap_slot = 3 * sizeof(LONG_PTR);
+constexpr int frame_slots = 4;
+// The frame caption's inset and gap (8 and 2 pixels at 96 dpi), and what is added to a
+// measured text for the rounding of twips to pixels (4 pixels at 96 dpi), in twips.
+constexpr double frame_caption_inset = 120;
+constexpr double frame_caption_gap = 30;
+constexpr double rounding_allowance = 60;
+// A push button's padding inside its edge (3 pixels at 96 dpi), in twips.
+constexpr double button_padding = 45;
 
 WindowEvents* frame_events(HWND frame) {
     return reinterpret_cast<WindowEvents*>(GetWindowLongPtrA(frame, frame_events_slot));
@@ -41,10 +54,12 @@ void paint_frame(HWND frame) {
     }
     DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
     if (length > 0) {
-        RECT caption{8, 0, client.right - 8, metrics.tmHeight};
+        const auto inset = static_cast<int>(GetWindowLongPtrA(frame, frame_inset_slot));
+        const auto gap_width = static_cast<int>(GetWindowLongPtrA(frame, frame_gap_slot));
+        RECT caption{inset, 0, client.right - inset, metrics.tmHeight};
         DrawTextA(dc, text, length, &caption, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
         RECT gap = caption;
-        InflateRect(&gap, 2, 0);
+        InflateRect(&gap, gap_width, 0);
         FillRect(dc, &gap, GetSysColorBrush(COLOR_BTNFACE));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -120,7 +135,7 @@ FrameClass::FrameClass(HINSTANCE instance) : instance_(instance) {
     WNDCLASSEXA frame_class{};
     frame_class.cbSize = sizeof frame_class;
     frame_class.lpfnWndProc = &frame_procedure;
-    frame_class.cbWndExtra = 2 * sizeof(LONG_PTR);
+    frame_class.cbWndExtra = frame_slots * sizeof(LONG_PTR);
     frame_class.hInstance = instance;
     frame_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     frame_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
@@ -132,19 +147,31 @@ FrameClass::~FrameClass() {
     UnregisterClassA(frame_class_name, instance_);
 }
 
-DialogFont::DialogFont() {
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    // "MS Shell Dlg" is the system's alias for its dialog face.
-    font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+namespace {
+
+HFONT dialog_font(int pixels) {
+    // "MS Shell Dlg" is the system's alias for its dialog face; a negative height asks for the
+    // character height.
+    return CreateFontA(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
 }
 
+// 8 points are 160 twips.
+constexpr double dialog_font_twips = 160;
+
+}  // namespace
+
+DialogFont::DialogFont(const Units& units)
+    : font_(dialog_font(units.to_pixels_y(dialog_font_twips))),
+      reference_(dialog_font(static_cast<int>(
+          std::lround(dialog_font_twips / DialogFont::reference_twips_per_pixel)))) {}
+
 DialogFont::~DialogFont() {
-    if (font_ != nullptr) {
-        DeleteObject(font_);
+    for (HFONT font : {font_, reference_}) {
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
     }
 }
 
@@ -199,6 +226,10 @@ HWND create_control(HWND parent, platform::ControlId id, const platform::Control
                         GetModuleHandleA(nullptr), create_parameter);
     if (control == nullptr) {
         return nullptr;
+    }
+    if (desc.kind == ControlKind::frame) {
+        SetWindowLongPtrA(control, frame_inset_slot, units.to_pixels_x(frame_caption_inset));
+        SetWindowLongPtrA(control, frame_gap_slot, units.to_pixels_x(frame_caption_gap));
     }
     if (look.font != nullptr) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(look.font), FALSE);
@@ -263,12 +294,20 @@ ControlId Win32Platform::create_control(WindowId window, const platform::Control
 void Win32Platform::set_control_caption(ControlId control, std::string_view caption) {
     if (Control* target = find_control(control)) {
         set_control_text(target->hwnd, caption);
+        note_change(*target);
+    }
+}
+
+void Win32Platform::note_change(const Control& control) {
+    if (Window* window = find_window(control.window)) {
+        window->note_change();
     }
 }
 
 void Win32Platform::set_control_bounds(ControlId control, const platform::Rect& bounds) {
     if (Control* target = find_control(control)) {
         win32::set_control_bounds(target->hwnd, bounds, units_);
+        note_change(*target);
     }
 }
 
@@ -276,6 +315,7 @@ void Win32Platform::set_check_value(ControlId control, int value) {
     if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::check_box) {
         set_check(target->hwnd, value);
+        note_change(*target);
     }
 }
 
@@ -283,6 +323,7 @@ void Win32Platform::append_list_line(ControlId control, std::string_view line) {
     if (Control* target = find_control(control);
         target != nullptr && target->kind == ControlKind::list_box) {
         append_line(target->hwnd, line);
+        note_change(*target);
     }
 }
 
@@ -297,28 +338,41 @@ void Win32Platform::set_control_takes_focus(ControlId control, bool takes_focus)
 void Win32Platform::set_control_covered(ControlId control, bool covered) {
     if (Control* target = find_control(control)) {
         ShowWindow(target->hwnd, covered ? SW_HIDE : SW_SHOWNA);
+        note_change(*target);
     }
 }
 
 double Win32Platform::text_width(ControlKind kind, std::string_view text) {
+    // Measured in the font at the screen's dpi and in the same font at 96 dpi, the dpi the
+    // windows were designed at, and the wider in twips taken: a font's pixel sizes are whole,
+    // so at 120 dpi its text is narrower than 1.25 times its 96-dpi text. So each window is
+    // as many twips wide at every dpi (N/96 times its 96-dpi size in pixels), wider only where
+    // the font at this dpi needs it.
     HDC screen = GetDC(nullptr);
-    const HGDIOBJ old_font = SelectObject(screen, font_.get());
     SIZE extent{0, 0};
+    SIZE reference{0, 0};
+    const HGDIOBJ old_font = SelectObject(screen, font_.reference());
+    GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &reference);
+    SelectObject(screen, font_.get());
     GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
     SelectObject(screen, old_font);
     ReleaseDC(nullptr, screen);
-    // The parts each control draws beside its text, in pixels: a check box's box and the gap
-    // after it, a frame's caption inset and gaps (see paint_frame), a button's edges. Four
-    // pixels more for the rounding of twips to pixels.
-    int parts = 4;
+    // The parts each control draws beside its text: a check box's box and the gap after it, a
+    // frame's caption inset and gaps (see paint_frame), a button's edges and padding; and an
+    // allowance for the rounding of twips to pixels. The system's metrics are pixels at the
+    // screen's dpi already.
+    const double twips_per_pixel = units_.twips_per_pixel_x();
+    double parts = rounding_allowance;
     if (kind == ControlKind::check_box) {
-        parts += GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        parts += GetSystemMetrics(SM_CXMENUCHECK) * twips_per_pixel + rounding_allowance;
     } else if (kind == ControlKind::frame) {
-        parts += 2 * (8 + 2);
+        parts += 2 * (frame_caption_inset + frame_caption_gap);
     } else if (kind == ControlKind::button) {
-        parts += 2 * (GetSystemMetrics(SM_CXEDGE) + 3);
+        parts += 2 * (GetSystemMetrics(SM_CXEDGE) * twips_per_pixel + button_padding);
     }
-    return (extent.cx + parts) * units_.twips_per_pixel_x();
+    return std::max(extent.cx * twips_per_pixel,
+                    reference.cx * DialogFont::reference_twips_per_pixel) +
+           parts;
 }
 
 void Win32Platform::on_command(HWND hwnd, UINT code) {

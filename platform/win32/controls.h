@@ -22,17 +22,23 @@ class FrameClass {
     HINSTANCE instance_;
 };
 
-// The controls' font: the dialog font at 8 points, by the screen's real resolution.
+// The controls' font: the dialog font at 8 points, by the screen's real resolution; and the
+// same font at 96 dpi, by which text is also measured.
 class DialogFont {
   public:
-    DialogFont();
+    // Twips per pixel at 96 dpi.
+    static constexpr double reference_twips_per_pixel = 15;
+
+    explicit DialogFont(const Units& units);
     ~DialogFont();
     DialogFont(const DialogFont&) = delete;
     DialogFont& operator=(const DialogFont&) = delete;
     HFONT get() const { return font_; }
+    HFONT reference() const { return reference_; }
 
   private:
     HFONT font_ = nullptr;
+    HFONT reference_ = nullptr;
 };
 
 struct ControlLook {

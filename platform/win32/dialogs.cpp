@@ -1,4 +1,5 @@
 #include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
 #include "platform/win32/win32_platform.h"
 
 namespace tarnlow::win32 {
@@ -64,7 +65,8 @@ platform::MessageBoxChoice show_message_box(HWND owner, std::string_view text,
     if (owner == nullptr) {
         flags |= MB_TASKMODAL;
     }
-    switch (MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(), flags)) {
+    // The texts may name paths in any language: shown in UTF-16, as the system spells them.
+    switch (MessageBoxW(owner, to_wide(text).c_str(), to_wide(title).c_str(), flags)) {
         case IDRETRY:
             return platform::MessageBoxChoice::retry;
         case IDCANCEL:

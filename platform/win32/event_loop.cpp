@@ -86,6 +86,9 @@ void Win32Platform::end_program(int exit_code) {
     tray_.remove();
     modals_.clear();
     destroy_all();
+    // A second instance ends here after telling the user another one has the settings file:
+    // that one's window comes to the front, where the user looks for it.
+    settings_hold_.bring_holder_forward();
     ExitProcess(static_cast<UINT>(exit_code));
 }
 

@@ -10,7 +10,11 @@
 
 namespace tarnlow::win32 {
 
-// Replaces `name` (in the current directory) with `contents` in one atomic step, flushed to
+// The program's texts are UTF-8; the system's paths and messages are UTF-16.
+std::wstring to_wide(std::string_view text);
+std::string to_utf8(std::wstring_view text);
+
+// Replaces `name` (in the current folder) with `contents` in one atomic step, flushed to
 // the disk first. Returns an empty string, or what failed in words for the user.
 std::string replace_file(const std::string& name, std::string_view contents);
 
@@ -31,9 +35,15 @@ class FileHold {
     // False when another process holds the file; true when it is held now, or when no mutex
     // could be made at all.
     bool hold(const std::string& name);
+    // After a failed hold: brings the holder's main window to the front when it is shown.
+    void bring_holder_forward() const;
 
   private:
+    void find_holder(const std::wstring& record_name);
+
     HANDLE mutex_ = nullptr;
+    HANDLE record_ = nullptr;   // the holder's record, while this process holds the file
+    DWORD holder_process_ = 0;  // the process that holds it, after a failed hold
 };
 
 }  // namespace tarnlow::win32

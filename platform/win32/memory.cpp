@@ -3,35 +3,18 @@
 
 namespace tarnlow::win32 {
 
-// The 32-bit figures of GlobalMemoryStatus saturate at 4 GB, and some systems then report a
-// total below the available figure; the extended call has 64-bit figures. It is looked up at
-// run time because the oldest systems lack it, and they fall back to the plain call.
-MemoryMeter::MemoryMeter() {
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (kernel != nullptr) {
-        // Cast through void(*)(): GetProcAddress's type says nothing of the real signature.
-        memory_status_ex_ = reinterpret_cast<MemoryStatusEx>(
-            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GlobalMemoryStatusEx")));
-    }
-}
-
+// The extended call's figures are 64-bit: the plain call's saturate at 4 GB, and some systems
+// then report a total below the available figure. Every Windows the program runs on has it.
 platform::MemoryStatus MemoryMeter::read() const {
-    if (memory_status_ex_ != nullptr) {
-        MEMORYSTATUSEX status{};
-        status.dwLength = sizeof status;
-        if (memory_status_ex_(&status) != 0) {
-            return {status.ullTotalPageFile, status.ullAvailPageFile};
-        }
-        // A failed call is no sample: the plain call's 32-bit figures would be a wrong one on
-        // a system large enough to have the extended call.
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status) == 0) {
+        // A failed call is no sample.
         platform::MemoryStatus failed;
         failed.failed = true;
         return failed;
     }
-    MEMORYSTATUS status{};
-    status.dwLength = sizeof status;
-    GlobalMemoryStatus(&status);
-    return {status.dwTotalPageFile, status.dwAvailPageFile};
+    return {status.ullTotalPageFile, status.ullAvailPageFile};
 }
 
 platform::MemoryStatus Win32Platform::memory_status() {

@@ -9,12 +9,7 @@ namespace tarnlow::win32 {
 
 class MemoryMeter {
   public:
-    MemoryMeter();
     platform::MemoryStatus read() const;
-
-  private:
-    using MemoryStatusEx = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
-    MemoryStatusEx memory_status_ex_ = nullptr;
 };
 
 }  // namespace tarnlow::win32

@@ -22,6 +22,9 @@ constexpr UINT_PTR wake_up_id = 1;
 // come that much before the delay asked for. A wake-up before the tick is due delivers nothing
 // and costs a second one; waiting one tick longer keeps to one wake-up a tick.
 constexpr std::chrono::milliseconds clock_tick{16};
+// How much later than the margin a repeating timer may come and still be kept: the thread's
+// latency when it was set after a tick.
+constexpr std::chrono::milliseconds late_margin{8};
 
 // The delay to give SetTimer for a tick due `remaining` from now.
 UINT wake_up_delay(Time remaining) {
@@ -82,21 +85,42 @@ void Timers::arm(std::optional<Time> due) {
     }
     // Quirk: the native timer repeats with the delay it was set to, and under Wine each call
     // to set it is a round trip to its server, a wake-up of its own. So the repeating timer is
-    // left alone when it already comes when wanted, as it does in the grid's steady state (a
-    // little early is covered by the clock tick's margin, a few milliseconds late will do),
-    // and when the tick is already due: the run in progress delivers it (several timers fell
-    // due at once), or the repeating timer does within one period (a handler ran past it).
+    // left alone while it comes when wanted: in the grid's steady state it was set once with
+    // the grid's interval as its period, and its next firing, reckoned from when it was set
+    // (never from when a firing was handled, which is later by the thread's latency), falls
+    // within the clock tick's margin after the due tick. It is also left alone when the tick
+    // is already due: the run in progress delivers it (several timers fell due at once), or
+    // the repeating timer does within one period (a handler ran past it).
     using std::chrono::milliseconds;
     const Time from = now();
-    const UINT delay = wake_up_delay(*due - from);
-    const Time wanted = from + milliseconds(delay);
-    if (period_ != 0 && (*due <= from || (next_fire_ >= wanted - milliseconds(2) &&
-                                          next_fire_ <= wanted + milliseconds(4)))) {
+    if (period_ != 0 &&
+        (*due <= from || (next_fire_ >= *due && next_fire_ <= *due + clock_tick + late_margin))) {
+        last_due_ = *due;
         return;
+    }
+    // Set right after a tick ran, to come one interval of the grid later, it comes on the grid
+    // (plus the margin) from then on. Anywhere else it is set for the due tick, and set again,
+    // with the interval, once that tick has run.
+    UINT delay = wake_up_delay(*due - from);
+    if (last_due_ && *due > *last_due_ && from >= *last_due_ &&
+        from - *last_due_ <= clock_tick + late_margin) {
+        delay = static_cast<UINT>(std::chrono::round<milliseconds>(*due - *last_due_).count());
     }
     SetTimer(window_, wake_up_id, delay, nullptr);  // replaces the one set before
     period_ = delay;
-    next_fire_ = wanted;
+    next_fire_ = from + milliseconds(delay);
+    last_due_ = *due;
+}
+
+void Timers::on_wake_up() {
+    // It repeats: it comes again one period after the firing it was expected at, unless the
+    // grid, which arms or disarms the wake-up after every run, sets it otherwise. A firing
+    // missed while the thread was busy is counted past.
+    const Time arrived = now();
+    do {
+        next_fire_ += std::chrono::milliseconds(period_);
+    } while (period_ != 0 && next_fire_ <= arrived);
+    grid_.run_due(deliver_);
 }
 
 LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -105,10 +129,7 @@ LRESULT CALLBACK Timers::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_TIMER && wparam == wake_up_id) {
         if (auto* timers = reinterpret_cast<Timers*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))) {
-            // It repeats: it comes again one period from now unless the grid, which arms or
-            // disarms the wake-up after every run, sets it otherwise.
-            timers->next_fire_ = timers->now() + std::chrono::milliseconds(timers->period_);
-            timers->grid_.run_due(timers->deliver_);
+            timers->on_wake_up();
         }
         return 0;
     }

@@ -34,12 +34,15 @@ class Timers {
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     platform::TimerGrid::Time now() const;
     void arm(std::optional<platform::TimerGrid::Time> due);
+    void on_wake_up();
 
     HINSTANCE instance_;
     LARGE_INTEGER frequency_{};
     HWND window_ = nullptr;
     UINT period_ = 0;                        // the native timer's delay, 0 while none is set
     platform::TimerGrid::Time next_fire_{};  // when it is expected to come next
+    // The due time last armed for: a tick that just ran, when the native timer fires for it.
+    std::optional<platform::TimerGrid::Time> last_due_;
     platform::TimerGrid::Deliver deliver_;
     platform::TimerGrid grid_;
 };

@@ -55,8 +55,15 @@ void Tray::notify(platform::ShellMessage message, const platform::ShellRecord& r
         std::memcmp(&native, &record_, sizeof native) == 0) {
         return;
     }
-    Shell_NotifyIconA(shell_message, &native);
-    // Kept to put the icon back when a new shell starts.
+    // A change of the tooltip alone goes without NIF_ICON: given the icon, Wine's shell draws
+    // it again even when it is the same.
+    NOTIFYICONDATAA sent = native;
+    if (message == platform::ShellMessage::modify && icon_on_ && (record_.uFlags & NIF_ICON) != 0 &&
+        record_.hIcon == native.hIcon) {
+        sent.uFlags &= ~static_cast<UINT>(NIF_ICON);
+    }
+    Shell_NotifyIconA(shell_message, &sent);
+    // Kept whole to put the icon back when a new shell starts.
     if (message == platform::ShellMessage::remove) {
         icon_on_ = false;
     } else {

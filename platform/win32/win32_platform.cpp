@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/win32/dialogs.h"
 #include "platform/win32/resource.h"
 
 namespace tarnlow::win32 {
@@ -45,6 +46,7 @@ Win32Platform::Win32Platform(HINSTANCE instance)
     : instance_(instance),
       window_classes_(instance),
       frame_class_(instance),
+      font_(units_),
       timers_(instance,
               [this](TimerId timer, WindowId owner) { deliver(Event::tick(timer, owner)); }) {
     if (!timers_.ready()) {
@@ -66,7 +68,7 @@ Win32Platform::~Win32Platform() {
 void Win32Platform::end_with_failure(std::string_view text) {
     stop_events();
     tray_.remove();
-    MessageBoxA(nullptr, std::string(text).c_str(), "Tarnlow", MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    show_message_box(nullptr, text, "Tarnlow", MB_ICONERROR | MB_OK);
     ExitProcess(1);
 }
 

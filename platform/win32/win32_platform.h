@@ -4,15 +4,21 @@
 // Does:
 //   [x] windows and controls of the system, at the screen's dpi, with the dialog keys (Tab,
 //       Enter, Space, mnemonics) and F-keys; owned dialogs as captioned pop-ups
-//   [x] the real shell: the program's 88-byte record passed to Shell_NotifyIconA as it is, the
-//       callback raised where it reaches the record's window, the icon put back on
-//       "TaskbarCreated"
+//   [x] the real shell: the program's 88-byte record passed to Shell_NotifyIconA as it is
+//       (without NIF_ICON when the icon is the one sent last), the callback raised where it
+//       reaches the record's window, the icon put back on "TaskbarCreated"
 //   [x] covered controls hidden, so screen readers find only what shows
-//   [x] one SetTimer for the shared timer grid
-//   [x] the page-file figures of GlobalMemoryStatusEx (GlobalMemoryStatus on old systems)
-//   [x] the settings file replaced write-through, held by a named mutex
+//   [x] one SetTimer for the shared timer grid, repeating on the grid's interval and set
+//       again only when the grid's next tick is off it
+//   [x] a window painted at once only when one of its controls changed
+//   [x] the page-file figures of GlobalMemoryStatusEx; Windows 7 and later
+//   [x] the settings file replaced write-through, held by a named mutex; its paths and every
+//       message in UTF-16 (the W API), so folders named in any language work
+//   [x] a second instance on the same file brings the running one's window forward
 //   [x] the session's end (WM_QUERYENDSESSION / WM_ENDSESSION) with a save
 // Lacks:
+//   [ ] per-monitor dpi: laid out at the system's dpi as it starts; WM_DPICHANGED is not
+//       handled, so Windows scales the window on a monitor of another dpi
 //   [ ] a console: failures are told in a message box
 //   [ ] D-Bus-style host menus: the shell always sends the right click to the program
 #pragma once
@@ -112,6 +118,8 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     void on_end_session() override;
     void on_taskbar_created(HWND receiver) override;
 
+    // Tells the control's window that it has something to paint.
+    void note_change(const Control& control);
     void dispatch(MSG& message);
     bool handle_dialog_key(const MSG& message);
     void release_modal(platform::WindowId window);

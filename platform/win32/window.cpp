@@ -256,7 +256,13 @@ void Window::set_icons(HICON big, HICON small) {
 }
 
 void Window::paint_now() {
-    // Paints what is invalid now, children included; does nothing if nothing changed.
+    // Paints what is invalid now, children included, only when one of the window's controls
+    // changed since the last time: under Wine each call is a round trip to its server, and the
+    // program asks for it every sampling tick.
+    if (!changed_) {
+        return;
+    }
+    changed_ = false;
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -495,6 +501,7 @@ void Win32Platform::set_window_caption(WindowId window, std::string_view caption
 void Win32Platform::set_window_bounds(WindowId window, const platform::Rect& bounds) {
     if (Window* target = find_window(window)) {
         target->set_bounds(bounds);
+        target->note_change();
     }
 }
 
@@ -518,6 +525,7 @@ void Win32Platform::set_window_icon(WindowId window, IconId icon) {
 
 void Win32Platform::repaint(WindowId window, ControlId /*control*/) {
     // The whole window's invalid parts are painted: a moved control also uncovers its parent.
+    // The control methods note each change to the window (Window::note_change).
     if (Window* target = find_window(window)) {
         target->paint_now();
     }

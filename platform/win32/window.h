@@ -85,7 +85,9 @@ class Window {
     void set_visible(bool visible);
     void set_state(platform::WindowState state);
     void set_icons(HICON big, HICON small);
+    // Paints the window's invalid parts now if a control changed since the last time.
     void paint_now();
+    void note_change() { changed_ = true; }
 
     // Focus order of the focusable controls, by the program's tab index. Tab moves only
     // through those that take the focus now, as the logic says.
@@ -112,6 +114,7 @@ class Window {
     // window manager applied over it has been put back.
     SIZE applied_{0, 0};
     int size_restores_ = 0;
+    bool changed_ = false;  // a control's text, place or state changed since the last paint
     bool close_box_ = true;
     bool minimize_box_ = false;  // the program's; a dialog may have the native style without it
     UINT taskbar_created_ = 0;

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds the Windows ZIP from a cross build (the tree given, or the nearest folder above the
 # exe given that holds a CPack configuration) and checks it: one top folder holding
-# tarnlow.exe, README.txt and LICENSE.txt, the two texts with Windows line ends, the program
-# stripped, and no MinGW runtime DLL needed that the ZIP does not carry. Exits 77 (skipped) when neither is given.
+# tarnlow.exe, README.txt and LICENSE.txt, the two texts with Windows line ends, README.txt
+# written for Windows users (made from resources/windows/README.txt.in: ASCII, 60 to 140 lines,
+# no Linux command), the program stripped, and no MinGW runtime DLL needed that the ZIP does not
+# carry. Exits 77 (skipped) when neither is given.
 # Usage: check_win32_zip.sh EXE_OR_BUILD_TREE SOURCE_DIR VERSION
 source "$(dirname "$0")/common.sh"
 where=${1:-}
@@ -40,13 +42,28 @@ extra=$(grep -v -x -F -e "$top/README.txt" -e "$top/LICENSE.txt" -e "$top/tarnlo
 [[ -z $extra ]] || fail "the ZIP holds files it should not: $extra"
 
 unzip -q "$zip" -d "$scratch/unpacked"
-for case in README.txt:README.md LICENSE.txt:LICENSE; do
-    text=$scratch/unpacked/$top/${case%%:*}
+for case in README.txt LICENSE.txt; do
+    text=$scratch/unpacked/$top/$case
     [[ $(grep -c $'\r$' "$text") == $(wc -l <"$text") ]] ||
-        fail "${case%%:*} has lines without CR LF endings"
-    cmp -s <(tr -d '\r' <"$text") <(tr -d '\r' <"$source_dir/${case#*:}") ||
-        fail "${case%%:*} is not ${case#*:}"
+        fail "$case has lines without CR LF endings"
 done
+cmp -s <(tr -d '\r' <"$scratch/unpacked/$top/LICENSE.txt") "$source_dir/LICENSE" ||
+    fail "LICENSE.txt is not LICENSE"
+readme=$scratch/unpacked/$top/README.txt
+cmp -s <(tr -d '\r' <"$readme") \
+    <(sed "s/@PROJECT_VERSION@/$version/g" "$source_dir/resources/windows/README.txt.in") ||
+    fail "README.txt is not resources/windows/README.txt.in"
+# Notepad reads ASCII (or UTF-8 after a byte-order mark) right on every Windows.
+if LC_ALL=C grep -q -P '[^\x00-\x7F]' "$readme"; then
+    [[ $(head -c 3 "$readme" | od -An -tx1 | tr -d ' ') == efbbbf ]] ||
+        fail "README.txt holds bytes outside ASCII without a UTF-8 byte-order mark"
+fi
+lines=$(wc -l <"$readme")
+((lines >= 60 && lines <= 140)) || fail "README.txt has $lines lines, not about 100"
+linux=$(grep -n -w -E 'sudo|apt|apt-get|dpkg|cmake|ninja|make|bash|chmod|tar' "$readme" || true)
+[[ -z $linux ]] || fail "README.txt names Linux commands: $linux"
+grep -q -F '](' "$readme" && fail "README.txt has Markdown links"
+grep -q -F 'tarnlow.ini' "$readme" || fail "README.txt does not say where tarnlow.ini goes"
 
 packed_exe=$scratch/unpacked/$top/tarnlow.exe
 file_type=$(i686-w64-mingw32-objdump -f "$packed_exe" | sed -n 's/.*file format //p')

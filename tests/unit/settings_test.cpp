@@ -333,7 +333,7 @@ TEST_F(SettingsSave, ASecondInstanceOnTheSameFileEndsWithoutTouchingIt) {
             run_scenario("swap 1000000000 0\nstart\nprint msgbox\nwait 120000\nok\n");
         EXPECT_EQ(second.out,
                   "msgbox = \"Tarnlow|Tarnlow is already running with the tarnlow.ini of this "
-                  "directory.\\r\\nThis one ends and leaves the file to it.|48\"\n"
+                  "folder.\\r\\nThis one ends and leaves the file to it.|48\"\n"
                   "ended at 120000 ms\n");
         EXPECT_EQ(read_ini(), old_file);
         // It ends with an exit code of its own, so a script that starts it can tell.

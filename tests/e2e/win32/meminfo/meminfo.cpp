@@ -18,6 +18,18 @@
 //   meminfo hold FILE S       opens FILE shared with no one, makes the empty file FILE.held to
 //                             say so, and keeps FILE open for S seconds: another program's
 //                             open of it fails meanwhile with a sharing violation
+//   meminfo controls C        prints the window of class C and every control inside it, one a
+//                             line: "<class>|<shown 0/1>|<left> <top> <right> <bottom>|<text>",
+//                             rectangles on the screen (the window's outer, then its client
+//                             area as a line of class "client"), texts in UTF-8 on one line
+//   meminfo dialog TITLE      the same for the system's dialog (a message box) titled TITLE
+//   meminfo icons EXE         for each icon resource of EXE, each image its directory lists:
+//                             "<id> <width> <height> <bits> <png 0/1> <loaded width> <loaded
+//                             bits>", the last two from the icon the system makes of it
+//   meminfo manifest EXE      prints EXE's manifest resource
+//   meminfo version           prints the system's version as "<major>.<minor>"
+//   meminfo strings EXE       prints the strings of EXE's version resource, "<name>=<value>"
+//   meminfo hwnd C            prints the handle of the window of class C in 8 hex digits
 #include <windows.h>
 
 #include <shellapi.h>
@@ -26,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <initializer_list>
 
 namespace {
 
@@ -213,6 +226,198 @@ int hold_file(const char* name, const char* seconds) {
     return 0;
 }
 
+// A text of the system's, UTF-16, as UTF-8 on one line: its line ends are spaces.
+void print_utf8(const wchar_t* text) {
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    for (char* c = narrow; *c != '\0'; ++c) {
+        if (*c == '\r' || *c == '\n') {
+            *c = ' ';
+        }
+    }
+    std::fputs(narrow, stdout);
+}
+
+void print_control_line(const wchar_t* class_name, bool shown, const RECT& rect,
+                        const wchar_t* text) {
+    print_utf8(class_name);
+    std::printf("|%d|", shown ? 1 : 0);
+    print_rect(rect);
+    std::printf("|");
+    print_utf8(text);
+    std::printf("\n");
+}
+
+BOOL CALLBACK print_control(HWND child, LPARAM) {
+    wchar_t class_name[64] = {};
+    GetClassNameW(child, class_name, 64);
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    print_control_line(class_name, IsWindowVisible(child) != 0, rect, text);
+    return TRUE;
+}
+
+int print_controls(HWND window) {
+    wchar_t class_name[64] = {};
+    GetClassNameW(window, class_name, 64);
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    print_control_line(class_name, IsWindowVisible(window) != 0, rect, text);
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    print_control_line(L"client", true, rect, L"");
+    EnumChildWindows(window, &print_control, 0);
+    return 0;
+}
+
+int print_controls(const char* window_class, const char* title) {
+    HWND window = FindWindowA(window_class, title);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no window of class %s\n", window_class);
+        return 1;
+    }
+    return print_controls(window);
+}
+
+#pragma pack(push, 2)
+struct IconDirectoryEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colours;
+    BYTE reserved;
+    WORD planes;
+    WORD bits;
+    DWORD bytes;
+    WORD id;
+};
+struct IconDirectory {
+    WORD reserved;
+    WORD type;
+    WORD count;
+    IconDirectoryEntry entries[1];
+};
+#pragma pack(pop)
+
+BOOL CALLBACK print_icon_group(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR) {
+    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    const auto* directory =
+        static_cast<const IconDirectory*>(LockResource(LoadResource(module, found)));
+    if (directory == nullptr) {
+        return TRUE;
+    }
+    const auto group = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name));
+    for (WORD i = 0; i < directory->count; ++i) {
+        const IconDirectoryEntry& entry = directory->entries[i];
+        const int width = entry.width == 0 ? 256 : entry.width;
+        const int height = entry.height == 0 ? 256 : entry.height;
+        HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entry.id), MAKEINTRESOURCEW(3));
+        const auto* bytes =
+            static_cast<const unsigned char*>(LockResource(LoadResource(module, image)));
+        const bool png = bytes != nullptr && bytes[0] == 0x89 && bytes[1] == 'P' &&
+                         bytes[2] == 'N' && bytes[3] == 'G';
+        int loaded_width = 0;
+        int loaded_bits = 0;
+        auto* icon = static_cast<HICON>(
+            LoadImageW(module, name, IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+        ICONINFO info{};
+        if (icon != nullptr && GetIconInfo(icon, &info) != 0) {
+            BITMAP bitmap{};
+            if (info.hbmColor != nullptr &&
+                GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) != 0) {
+                loaded_width = bitmap.bmWidth;
+                loaded_bits = bitmap.bmBitsPixel;
+            }
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
+        if (icon != nullptr) {
+            DestroyIcon(icon);
+        }
+        std::printf("%u %d %d %u %d %d %d\n", group, width, height, entry.bits, png ? 1 : 0,
+                    loaded_width, loaded_bits);
+    }
+    return TRUE;
+}
+
+HMODULE load_data(const char* file) {
+    HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %lu\n", file, GetLastError());
+    }
+    return module;
+}
+
+int print_icons(const char* file) {
+    HMODULE module = load_data(file);
+    if (module == nullptr) {
+        return 1;
+    }
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(14), &print_icon_group, 0);
+    FreeLibrary(module);
+    return 0;
+}
+
+int print_manifest(const char* file) {
+    HMODULE module = load_data(file);
+    if (module == nullptr) {
+        return 1;
+    }
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const void* data = found != nullptr ? LockResource(LoadResource(module, found)) : nullptr;
+    if (data == nullptr) {
+        std::fprintf(stderr, "no manifest in %s\n", file);
+        return 1;
+    }
+    std::fwrite(data, 1, SizeofResource(module, found), stdout);
+    FreeLibrary(module);
+    return 0;
+}
+
+int print_version_strings(const char* file) {
+    const DWORD size = GetFileVersionInfoSizeA(file, nullptr);
+    if (size == 0) {
+        std::fprintf(stderr, "no version resource in %s\n", file);
+        return 1;
+    }
+    auto* data = static_cast<char*>(std::malloc(size));
+    if (data == nullptr || GetFileVersionInfoA(file, 0, size, data) == 0) {
+        std::free(data);
+        return 1;
+    }
+    for (const char* name :
+         {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+          "OriginalFilename", "ProductName", "ProductVersion"}) {
+        char path[96];
+        std::snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", name);
+        char* value = nullptr;
+        UINT length = 0;
+        if (VerQueryValueA(data, path, reinterpret_cast<void**>(&value), &length) != 0 &&
+            value != nullptr) {
+            std::printf("%s=%s\n", name, value);
+        }
+    }
+    std::free(data);
+    return 0;
+}
+
+int print_version() {
+    // RtlGetVersion answers the system's own version, whatever this program's manifest says.
+    using GetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto get_version = reinterpret_cast<GetVersionCall>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (get_version == nullptr || get_version(&version) != 0) {
+        return 1;
+    }
+    std::printf("%lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,11 +439,36 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "buttons") == 0) {
         return print_shown_buttons(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "strings") == 0) {
+        return print_version_strings(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "hwnd") == 0) {
+        HWND window = FindWindowA(argv[2], nullptr);
+        std::printf("%08lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+        return window != nullptr ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "version") == 0) {
+        return print_version();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "controls") == 0) {
+        return print_controls(argv[2], nullptr);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "dialog") == 0) {
+        return print_controls("#32770", argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "icons") == 0) {
+        return print_icons(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "manifest") == 0) {
+        return print_manifest(argv[2]);
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "rect") == 0) {
         return print_rect(argv[2], argc == 4 ? argv[3] : nullptr);
     }
     std::fprintf(stderr,
                  "usage: meminfo [restart-shell WINDOW-CLASS | rect WINDOW-CLASS [TEXT] |"
-                 " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu | hold FILE SECONDS]\n");
+                 " buttons WINDOW-CLASS | line WINDOW-CLASS PREFIX | menu | hold FILE SECONDS |"
+                 " controls WINDOW-CLASS | dialog TITLE | icons EXE | manifest EXE | version |"
+                 " hwnd WINDOW-CLASS | strings EXE]\n");
     return 2;
 }
