@@ -1,4 +1,6 @@
 // The Qt event loop: the top-level run, the yield, the modal waits and the program's end.
+#include <glib.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -72,6 +74,21 @@ int QtPlatform::run() {
 }
 
 void QtPlatform::yield() {
+    // A pass of Qt's loop always polls its descriptors, even when nothing waits; on a sampling
+    // tick nothing does, nearly always. Qt's loop runs here on GLib's default context, and
+    // while one of its passes dispatches (the tick's handler runs inside one) this thread owns
+    // that context. GLib's prepare step then asks every source, without a system call, whether
+    // it has something ready: Qt's posted events (D-Bus messages arrive as those, from Qt's
+    // D-Bus thread), the events Qt's reader thread has taken from the display connection, Qt's
+    // timers that are due, and whatever this pass's poll found ready and has not run yet (a
+    // signal's pipe). Only then does a pass run, and it runs them in order. What arrives on a
+    // descriptor after this pass's poll is read by the next pass, a moment later, as if it had
+    // come after the yield. Anywhere else (a test's own code, another event dispatcher) the
+    // pass runs as before.
+    GMainContext* const context = g_main_context_default();
+    if (g_main_context_is_owner(context) != 0 && g_main_context_prepare(context, nullptr) == 0) {
+        return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -136,6 +136,7 @@ class QtPlatform final : public platform::Platform {
     Window* find_window(platform::WindowId window) const;
     Control* find_control(platform::ControlId control);
     void mark_dirty(Control& control);
+    void mark_painted(Control& control);
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
     // The window a modal window or message box belongs to: the innermost modal window shown,
@@ -151,6 +152,7 @@ class QtPlatform final : public platform::Platform {
     QMargins assumed_frame_;
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;
     std::map<platform::ControlId, Control> controls_;
+    std::size_t dirty_controls_ = 0;  // how many of them are dirty: none, and no repaint looks
     std::unordered_map<const QObject*, platform::ControlId> control_of_widget_;
     std::unordered_map<const QObject*, platform::WindowId> window_of_widget_;
     PaintTracker paint_tracker_{*this};
