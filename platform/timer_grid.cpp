@@ -122,8 +122,7 @@ TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {
     return timer.start + ((now - timer.start) / timer.interval + 1) * timer.interval;
 }
 
-std::optional<TimerGrid::WakeUp> TimerGrid::wake_up() const {
-    const Time now = clock_();
+std::optional<TimerGrid::WakeUp> TimerGrid::wake_up(Time now) const {
     std::optional<WakeUp> next;
     for (const Timer& timer : timers_) {
         // A running timer's next point counts while it lies ahead: a handler that returns
@@ -140,18 +139,19 @@ std::optional<TimerGrid::WakeUp> TimerGrid::wake_up() const {
     return next;
 }
 
-bool TimerGrid::repeats_into(const std::optional<WakeUp>& next) const {
+bool TimerGrid::repeats_into(const std::optional<WakeUp>& next, Time now) const {
     // The native timer fires again one period after it fired, unless it fired a whole period
     // late: a native timer that late moves its run to the time it fired (Qt's does), off the
     // grid.
     return arm_repeating_ && wake_up_spent_ && armed_ && next &&
            next->due == armed_->due + armed_->period && next->period == armed_->period &&
-           clock_() < next->due;
+           now < next->due;
 }
 
 void TimerGrid::rearm() {
-    const std::optional<WakeUp> next = wake_up();
-    if (arm_repeating_ && runs_ > 0 && next && next->due <= clock_()) {
+    const Time now = clock_();
+    const std::optional<WakeUp> next = wake_up(now);
+    if (arm_repeating_ && runs_ > 0 && next && next->due <= now) {
         // A tick due now that this run delivers next (ticks due together): a repeating
         // wake-up is left on its run rather than armed for now and then for the next point.
         // A handler that waits in a nested loop meanwhile gets it at the run's next firing.
@@ -162,7 +162,7 @@ void TimerGrid::rearm() {
     if (same && !wake_up_spent_) {
         return;
     }
-    const bool call = !repeats_into(next);
+    const bool call = !repeats_into(next, now);
     armed_ = next;
     wake_up_spent_ = false;
     if (!call) {

@@ -95,10 +95,10 @@ class TimerGrid {
     void rearm();
     // What the wake-up is armed for: next_due(), or the next point of a running timer if that
     // comes first, with the period of the timer (the shortest, on a tie) whose point it is.
-    std::optional<WakeUp> wake_up() const;
+    std::optional<WakeUp> wake_up(Time now) const;
     // Whether a repeating native wake-up, armed for `armed_` and just fired, comes next at
     // `next` by itself.
-    bool repeats_into(const std::optional<WakeUp>& next) const;
+    bool repeats_into(const std::optional<WakeUp>& next, Time now) const;
 
     Clock clock_;
     Arm arm_;

@@ -31,6 +31,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/settings_files.h"
+#include "platform/qt/poll_watch.h"
 #include "platform/qt/timer.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/window.h"
@@ -159,6 +160,7 @@ class QtPlatform final : public platform::Platform {
     std::vector<platform::WindowId> modal_stack_;
     std::array<QIcon, 3> icons_;
     Timers timers_;
+    PollWatch poll_watch_;
     Tray tray_;
     XlibRequests xlib_requests_;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;

@@ -111,5 +111,45 @@ TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
     EXPECT_EQ(ticks.size(), 1U);
 }
 
+TEST_F(TimerTest, AYieldInATickRunsWhatIsPendingInOrder) {
+    // Queued calls stand for what reaches the loop from elsewhere (D-Bus replies, the tray's
+    // menu): one posted before the tick's pass, two by the handler itself before it yields.
+    std::vector<std::string> order;
+    QObject context;
+    const auto post = [&](std::string name) {
+        QMetaObject::invokeMethod(
+            &context, [&order, name] { order.push_back(name); }, Qt::QueuedConnection);
+    };
+    on_tick = [&](const Event&) {
+        if (ticks.size() == 1) {
+            post("posted in the handler");
+            post("posted in the handler, second");
+            order.push_back("yield");
+            platform.yield();
+            order.push_back("handler returns");
+        }
+    };
+    platform.create_timer(window, 30);
+    QTest::qWait(10);
+    post("posted before the tick");
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"posted before the tick", "yield", "posted in the handler",
+                                        "posted in the handler, second", "handler returns"}));
+}
+
+TEST_F(TimerTest, AYieldWithNothingPendingLeavesTheTimersOnTheirGrid) {
+    constexpr std::int64_t interval = 25 * ms;
+    on_tick = [&](const Event&) { platform.yield(); };
+    platform.create_timer(window, 25);
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 6; }));
+    std::int64_t previous_point = 0;
+    for (const auto t : ticks) {
+        EXPECT_GT(t / interval, previous_point) << "two ticks for one grid point";
+        previous_point = t / interval;
+    }
+    EXPECT_TRUE(platform.timers().armed());
+}
+
 }  // namespace
 }  // namespace tarnlow::qt::testing
