@@ -30,7 +30,10 @@ void TtyPlatform::collect(bool block) {
         std::abort();
     }
 
-    const SignalPipe::Arrived arrived = signals_.drain();
+    // The signal pipe is read only when the poll says it holds something: an idle tick then
+    // costs the poll alone. A signal that interrupts the poll is read by the next one, at once.
+    const SignalPipe::Arrived arrived =
+        (fds[0].revents & POLLIN) != 0 ? signals_.drain() : SignalPipe::Arrived{};
     if (arrived.resized) {
         pending_.push_back(Pending{Pending::Kind::resize});
     }
