@@ -90,16 +90,21 @@ void TimerGrid::run_due(const Deliver& deliver) {
         deliver_tick(due->id, deliver);
     }
     --runs_;
-    rearm();
+    // Unless the wake-up fired without a tick or something changed since the last handler's
+    // arming, it stands.
+    if (wake_up_spent_ || changes_ != armed_after_) {
+        rearm();
+    }
 }
 
 void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
     Timer& timer = *find(id);  // the timer earliest() found
     const WindowId owner = timer.owner;
-    timer.next = point_after(timer, clock_());
+    const Time now = clock_();
+    timer.next = point_after(timer, now);
     timer.running = true;
     // The other timers go on while this handler runs: it may yield or wait in a modal loop.
-    rearm();
+    rearm(now);
     struct Done {
         TimerGrid& grid;
         TimerId id;
@@ -107,8 +112,12 @@ void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
             // The handler may have destroyed its timer; the points that passed while it ran
             // are not delivered late.
             if (Timer* const ended = grid.find(id)) {
+                const Time before = ended->next;
                 ended->running = false;
-                ended->next = std::max(ended->next, point_after(*ended, grid.clock_()));
+                ended->next = std::max(before, point_after(*ended, grid.clock_()));
+                if (ended->next != before) {
+                    ++grid.changes_;  // the wake-up armed while it ran may be wrong now
+                }
             }
         }
     } done{*this, id};
@@ -149,7 +158,11 @@ bool TimerGrid::repeats_into(const std::optional<WakeUp>& next, Time now) const 
 }
 
 void TimerGrid::rearm() {
-    const Time now = clock_();
+    ++changes_;  // called after every change the platform made
+    rearm(clock_());
+}
+
+void TimerGrid::rearm(Time now) {
     const std::optional<WakeUp> next = wake_up(now);
     if (arm_repeating_ && runs_ > 0 && next && next->due <= now) {
         // A tick due now that this run delivers next (ticks due together): a repeating
@@ -160,8 +173,10 @@ void TimerGrid::rearm() {
     const bool same = next.has_value() == armed_.has_value() &&
                       (!next || (arm_repeating_ ? *next == *armed_ : next->due == armed_->due));
     if (same && !wake_up_spent_) {
+        armed_after_ = changes_;
         return;
     }
+    armed_after_ = changes_;
     const bool call = !repeats_into(next, now);
     armed_ = next;
     wake_up_spent_ = false;

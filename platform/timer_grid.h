@@ -91,8 +91,10 @@ class TimerGrid {
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
     void deliver_tick(TimerId id, const Deliver& deliver);
-    // Tells the platform the next due time, unless its wake-up is still armed for it.
+    // Tells the platform the next due time, unless its wake-up is still armed for it: after a
+    // change to the timers, or at `now` in a run.
     void rearm();
+    void rearm(Time now);
     // What the wake-up is armed for: next_due(), or the next point of a running timer if that
     // comes first, with the period of the timer (the shortest, on a tie) whose point it is.
     std::optional<WakeUp> wake_up(Time now) const;
@@ -109,7 +111,9 @@ class TimerGrid {
     std::uint64_t created_ = 0;
     std::optional<WakeUp> armed_;  // what the platform's wake-up is armed for now
     bool wake_up_spent_ = false;
-    int runs_ = 0;  // run_due calls under way (a handler may run the grid again)
+    int runs_ = 0;                   // run_due calls under way (a handler may run the grid again)
+    std::uint64_t changes_ = 0;      // changes to the timers so far
+    std::uint64_t armed_after_ = 0;  // how many there had been when the wake-up was armed
 };
 
 }  // namespace tarnlow::platform

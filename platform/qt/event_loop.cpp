@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/qt/qt_platform.h"
 
@@ -110,11 +111,12 @@ PollWatch::~PollWatch() {
     }
 }
 
-bool PollWatch::woken_by_timeout_alone() const {
+bool PollWatch::take_woken_by_timeout_alone() {
     // Owned: a pass of this context is under way on this thread (the caller runs inside it),
-    // so the note is that pass's. Another poll function put in since: nothing is known.
-    return context_ != nullptr && timeout_alone_ && g_main_context_is_owner(context_) != 0 &&
-           g_main_context_get_poll_func(context_) == &poll_and_note;
+    // so the note is that pass's. Taken once: should another poll function replace this one,
+    // the note goes stale no further than the next yield, which then runs a pass.
+    const bool alone = std::exchange(timeout_alone_, false);
+    return alone && g_main_context_is_owner(context_) != 0;
 }
 
 void QtPlatform::yield() {
@@ -128,7 +130,7 @@ void QtPlatform::yield() {
     // here, in order, without a poll. Otherwise a pass runs everything pending, in order. What
     // arrives from now on is read by the loop's next pass, a moment later, as if it had come
     // after the yield.
-    if (poll_watch_.woken_by_timeout_alone()) {
+    if (poll_watch_.take_woken_by_timeout_alone()) {
         QCoreApplication::sendPostedEvents();
         return;
     }

@@ -17,8 +17,8 @@ class PollWatch {
 
     // Inside a pass of the main loop, whether that pass's poll waited and ended at its
     // timeout with no descriptor ready: then only timers woke it, and no display event nor
-    // other thread's wake-up was waiting.
-    bool woken_by_timeout_alone() const;
+    // other thread's wake-up was waiting. Once per poll: asked again, it says no.
+    bool take_woken_by_timeout_alone();
 
     using PollFunction = int (*)(_GPollFD* fds, unsigned count, int timeout);
 
