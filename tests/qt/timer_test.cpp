@@ -35,11 +35,14 @@ constexpr std::int64_t ms = 1'000'000;
 
 TEST_F(TimerTest, TicksFallOnTheGridFromCreation) {
     constexpr std::int64_t interval = 40 * ms;
+    // The grid's points counted from just before the timer's creation (making the window
+    // first takes a while, more under the sanitizers): a tick comes at or after its point.
+    const std::int64_t created = clock.nsecsElapsed();
     platform.create_timer(window, 40);
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 5; }));
     std::int64_t previous_point = 0;
     for (const auto t : ticks) {
-        const std::int64_t point = t / interval;
+        const std::int64_t point = (t - created) / interval;
         EXPECT_GE(point, 1) << "a tick before the first grid point";
         EXPECT_GT(point, previous_point) << "two ticks for one grid point";
         previous_point = point;
@@ -48,6 +51,7 @@ TEST_F(TimerTest, TicksFallOnTheGridFromCreation) {
 
 TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
     constexpr std::int64_t interval = 30 * ms;
+    const std::int64_t created = clock.nsecsElapsed();
     const auto timer = platform.create_timer(window, 30);
     platform.set_timer_asleep(timer, true);
     EXPECT_FALSE(platform.timers().armed()) << "an asleep timer still wakes the program";
@@ -61,7 +65,7 @@ TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
     // No grid point that passed while asleep is delivered late.
     EXPECT_GT(ticks[0], woken);
     EXPECT_LT(ticks[0] - woken, interval + 1000 * ms);
-    EXPECT_GT(ticks[1] / interval, ticks[0] / interval);
+    EXPECT_GT((ticks[1] - created) / interval, (ticks[0] - created) / interval);
 }
 
 TEST_F(TimerTest, TickNeverReentersItsOwnHandler) {
@@ -141,12 +145,14 @@ TEST_F(TimerTest, AYieldInATickRunsWhatIsPendingInOrder) {
 TEST_F(TimerTest, AYieldWithNothingPendingLeavesTheTimersOnTheirGrid) {
     constexpr std::int64_t interval = 25 * ms;
     on_tick = [&](const Event&) { platform.yield(); };
+    const std::int64_t created = clock.nsecsElapsed();
     platform.create_timer(window, 25);
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 6; }));
     std::int64_t previous_point = 0;
     for (const auto t : ticks) {
-        EXPECT_GT(t / interval, previous_point) << "two ticks for one grid point";
-        previous_point = t / interval;
+        const std::int64_t point = (t - created) / interval;
+        EXPECT_GT(point, previous_point) << "two ticks for one grid point";
+        previous_point = point;
     }
     EXPECT_TRUE(platform.timers().armed());
 }
