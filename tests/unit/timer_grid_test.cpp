@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -336,7 +337,9 @@ TEST(TimerGrid, ARepeatingNativeTimerIsArmedOnlyWhereTheRunChanges) {
         loop.run_until(c.until);
         EXPECT_EQ(loop.arm_calls - armed_at_creation + 1, c.arm_calls) << c.what;
         ASSERT_GE(loop.log.size(), c.ticks.size()) << c.what;
-        EXPECT_EQ(std::vector(loop.log.begin(), loop.log.begin() + c.ticks.size()), c.ticks)
+        EXPECT_EQ(std::vector(loop.log.begin(),
+                              loop.log.begin() + static_cast<std::ptrdiff_t>(c.ticks.size())),
+                  c.ticks)
             << c.what;
     }
 }
