@@ -7,6 +7,9 @@ namespace tarnlow::platform {
 
 TimerGrid::TimerGrid(Clock clock, Arm arm) : clock_(std::move(clock)), arm_(std::move(arm)) {}
 
+TimerGrid::TimerGrid(Clock clock, ArmRepeating arm)
+    : clock_(std::move(clock)), arm_repeating_(std::move(arm)) {}
+
 TimerId TimerGrid::create(WindowId owner, int interval_ms) {
     Timer timer;
     timer.id = TimerId{++last_id_};
@@ -76,21 +79,28 @@ std::optional<TimerGrid::Time> TimerGrid::next_due() const {
 void TimerGrid::run_due(const Deliver& deliver) {
     wake_up_spent_ = true;  // the wake-up that led here has fired, or may have
     const Time now = clock_();
+    ++runs_;
     // A delivered timer's next point lies past `now`, as does that of one created or woken
     // meanwhile: each timer is delivered once at most.
     for (const Timer* due = earliest(); due != nullptr && due->next <= now; due = earliest()) {
         deliver_tick(due->id, deliver);
     }
-    rearm();
+    --runs_;
+    // Unless the wake-up fired without a tick or something changed since the last handler's
+    // arming, it stands.
+    if (wake_up_spent_ || changes_ != armed_after_) {
+        rearm();
+    }
 }
 
 void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
     Timer& timer = *find(id);  // the timer earliest() found
     const WindowId owner = timer.owner;
-    timer.next = point_after(timer, clock_());
+    const Time now = clock_();
+    timer.next = point_after(timer, now);
     timer.running = true;
     // The other timers go on while this handler runs: it may yield or wait in a modal loop.
-    rearm();
+    rearm(now);
     struct Done {
         TimerGrid& grid;
         TimerId id;
@@ -98,8 +108,12 @@ void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
             // The handler may have destroyed its timer; the points that passed while it ran
             // are not delivered late.
             if (Timer* const ended = grid.find(id)) {
+                const Time before = ended->next;
                 ended->running = false;
-                ended->next = std::max(ended->next, point_after(*ended, grid.clock_()));
+                ended->next = std::max(before, point_after(*ended, grid.clock_()));
+                if (ended->next != before) {
+                    ++grid.changes_;  // the wake-up armed while it ran may be wrong now
+                }
             }
         }
     } done{*this, id};
@@ -113,9 +127,8 @@ TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {
     return timer.start + ((now - timer.start) / timer.interval + 1) * timer.interval;
 }
 
-std::optional<TimerGrid::Time> TimerGrid::wake_up_time() const {
-    const Time now = clock_();
-    std::optional<Time> due;
+std::optional<TimerGrid::WakeUp> TimerGrid::wake_up(Time now) const {
+    std::optional<WakeUp> next;
     for (const Timer& timer : timers_) {
         // A running timer's next point counts while it lies ahead: a handler that returns
         // before it then leaves the wake-up as it was, armed once a tick. One that has passed
@@ -123,22 +136,53 @@ std::optional<TimerGrid::Time> TimerGrid::wake_up_time() const {
         if (timer.asleep || (timer.running && timer.next <= now)) {
             continue;
         }
-        if (!due || timer.next < *due) {
-            due = timer.next;
+        if (!next || timer.next < next->due ||
+            (timer.next == next->due && timer.interval < next->period)) {
+            next = WakeUp{timer.next, timer.interval};
         }
     }
-    return due;
+    return next;
+}
+
+bool TimerGrid::repeats_into(const std::optional<WakeUp>& next, Time now) const {
+    // The native timer fires again one period after it fired, unless it fired a whole period
+    // late: a native timer that late moves its run to the time it fired (Qt's does), off the
+    // grid.
+    return arm_repeating_ && wake_up_spent_ && armed_ && next &&
+           next->due == armed_->due + armed_->period && next->period == armed_->period &&
+           now < next->due;
 }
 
 void TimerGrid::rearm() {
-    const std::optional<Time> due = wake_up_time();
-    if (due == armed_ && !wake_up_spent_) {
+    ++changes_;  // called after every change the platform made
+    rearm(clock_());
+}
+
+void TimerGrid::rearm(Time now) {
+    const std::optional<WakeUp> next = wake_up(now);
+    if (arm_repeating_ && runs_ > 0 && next && next->due <= now) {
+        // A tick due now that this run delivers next (ticks due together): a repeating
+        // wake-up is left on its run rather than armed for now and then for the next point.
+        // A handler that waits in a nested loop meanwhile gets it at the run's next firing.
         return;
     }
-    armed_ = due;
+    const bool same = next.has_value() == armed_.has_value() &&
+                      (!next || (arm_repeating_ ? *next == *armed_ : next->due == armed_->due));
+    if (same && !wake_up_spent_) {
+        armed_after_ = changes_;
+        return;
+    }
+    armed_after_ = changes_;
+    const bool call = !repeats_into(next, now);
+    armed_ = next;
     wake_up_spent_ = false;
-    if (arm_) {
-        arm_(due);
+    if (!call) {
+        return;
+    }
+    if (arm_repeating_) {
+        arm_repeating_(next);
+    } else if (arm_) {
+        arm_(next ? std::optional(next->due) : std::nullopt);
     }
 }
 

@@ -8,7 +8,10 @@
 // - ticks due at the same time run in the order they fell due, then in creation order.
 // The grid reads the time from the clock it is given (the platform's monotonic clock, or a
 // virtual one), and tells the platform when to wake next, so a platform arms one native
-// wake-up at a time, whatever the number of timers.
+// wake-up at a time, whatever the number of timers. A platform whose native timer repeats by
+// itself is told the period as well, and is armed again only when the next wake-up falls off
+// that run: a lone timer, or one whose points the others do not cut, costs no native call per
+// tick.
 #pragma once
 
 #include <chrono>
@@ -30,6 +33,15 @@ class TimerGrid {
     // no awake timer is left). The platform arms its one native wake-up for it, or disarms
     // it. A wake-up that comes before that time only costs an empty run.
     using Arm = std::function<void(std::optional<Time>)>;
+    // The wake-up of a repeating native timer: first at `due` (or a moment after it), then
+    // every `period` after that first firing, until armed again.
+    struct WakeUp {
+        Time due{};
+        Time period{};
+        bool operator==(const WakeUp&) const = default;
+    };
+    // Called like Arm, with the period of the timer whose point `due` is.
+    using ArmRepeating = std::function<void(std::optional<WakeUp>)>;
     // Runs the program's handler of one tick.
     using Deliver = std::function<void(TimerId timer, WindowId owner)>;
 
@@ -40,6 +52,7 @@ class TimerGrid {
     static constexpr int shortest_interval_ms = 10;
 
     explicit TimerGrid(Clock clock, Arm arm = {});
+    TimerGrid(Clock clock, ArmRepeating arm);
     // Its clock and wake-up belong to the platform that made it.
     TimerGrid(const TimerGrid&) = delete;
     TimerGrid& operator=(const TimerGrid&) = delete;
@@ -77,20 +90,29 @@ class TimerGrid {
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
     void deliver_tick(TimerId id, const Deliver& deliver);
-    // Tells the platform the next due time, unless its wake-up is still armed for it.
+    // Tells the platform the next due time, unless its wake-up is still armed for it: after a
+    // change to the timers, or at `now` in a run.
     void rearm();
+    void rearm(Time now);
     // What the wake-up is armed for: next_due(), or the next point of a running timer if that
-    // comes first.
-    std::optional<Time> wake_up_time() const;
+    // comes first, with the period of the timer (the shortest, on a tie) whose point it is.
+    std::optional<WakeUp> wake_up(Time now) const;
+    // Whether a repeating native wake-up, armed for `armed_` and just fired, comes next at
+    // `next` by itself.
+    bool repeats_into(const std::optional<WakeUp>& next, Time now) const;
 
     Clock clock_;
     Arm arm_;
+    ArmRepeating arm_repeating_;
     // A program has a handful of timers: a vector searched by id is smaller in the static
     // Windows program than a std::map, and no slower.
     std::vector<Timer> timers_;
     std::uint32_t last_id_ = 0;  // ids grow, so they give the creation order too
-    std::optional<Time> armed_;  // what the platform's wake-up was last armed for
+    std::optional<WakeUp> armed_;  // what the platform's wake-up is armed for now
     bool wake_up_spent_ = false;
+    int runs_ = 0;                   // run_due calls under way (a handler may run the grid again)
+    std::uint64_t changes_ = 0;      // changes to the timers so far
+    std::uint64_t armed_after_ = 0;  // how many there had been when the wake-up was armed
 };
 
 }  // namespace tarnlow::platform

@@ -2,8 +2,11 @@
 // 500 ms and a 100 ms timer whose handlers find their text unchanged and so send nothing.
 // `bare-win32.exe --slow-only` keeps only the 500 ms timer; `--scroll` turns a ticker-long
 // caption by one character on every 100 ms tick instead, as a scrolling ticker does.
+// `--memory` (with `--slow-only`: Tarnlow's own work) also reads the memory status on every
+// 500 ms tick and sets the caption to the page file in use, only when that text changes.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,10 +19,30 @@ char ticker[137] =
     "3.2 Mb  -- Record Max: 48.5 Mb >>";
 
 bool scroll = false;
+bool memory = false;
+char shown[32] = "";
+
+void show_page_file(HWND window) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status) == 0) {
+        return;
+    }
+    const unsigned long long used = status.ullTotalPageFile - status.ullAvailPageFile;
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.1f Mb", static_cast<double>(used) / 1048576.0);
+    if (std::strcmp(text, shown) != 0) {
+        std::strcpy(shown, text);
+        SetWindowTextA(window, text);
+    }
+}
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_TIMER:
+            if (memory && wparam == sample_timer) {
+                show_page_file(window);
+            }
             if (scroll && wparam == ticker_timer) {
                 const char first = ticker[0];
                 std::memmove(ticker, ticker + 1, sizeof ticker - 2);
@@ -40,6 +63,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) {
     const bool slow_only = std::strstr(command_line, "--slow-only") != nullptr;
     scroll = std::strstr(command_line, "--scroll") != nullptr;
+    memory = std::strstr(command_line, "--memory") != nullptr;
     for (char& c : ticker) {
         c = c == '\0' ? ' ' : c;  // padded with blanks to the ticker's length
     }

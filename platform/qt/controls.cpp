@@ -364,7 +364,7 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     if (desc.tab_index >= 0) {
         window->add_tab_stop(widget, desc.tab_index);
     }
-    controls_.emplace(id, Control{window_id, desc.kind, widget, true});
+    mark_dirty(controls_.emplace(id, Control{window_id, desc.kind, widget}).first->second);
     control_of_widget_[widget] = id;
     widget->installEventFilter(&paint_tracker_);
     return id;

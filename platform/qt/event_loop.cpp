@@ -1,9 +1,13 @@
 // The Qt event loop: the top-level run, the yield, the modal waits and the program's end.
+#include <glib.h>
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/qt/qt_platform.h"
 
@@ -71,7 +75,65 @@ int QtPlatform::run() {
     return QApplication::exec();
 }
 
+namespace {
+
+// The watch GLib's poll function reaches (it is given no data of its own); set only while one
+// lives.
+PollWatch* active_watch = nullptr;
+
+}  // namespace
+
+int poll_and_note(_GPollFD* fds, unsigned count, int timeout) {
+    PollWatch* const watch = active_watch;
+    const int ready = watch->previous_(fds, count, timeout);
+    watch->timeout_alone_ = ready == 0 && timeout != 0;
+    return ready;
+}
+
+PollWatch::PollWatch() {
+    // Qt's loop on this thread runs on GLib's default context unless Qt was told to use its
+    // own dispatcher (QT_NO_GLIB); then nothing is installed and every yield runs a pass.
+    const QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr || !dispatcher->inherits("QEventDispatcherGlib") ||
+        active_watch != nullptr) {
+        return;
+    }
+    context_ = g_main_context_default();
+    previous_ = g_main_context_get_poll_func(context_);
+    active_watch = this;
+    g_main_context_set_poll_func(context_, &poll_and_note);
+}
+
+PollWatch::~PollWatch() {
+    if (active_watch == this) {
+        g_main_context_set_poll_func(context_, previous_);
+        active_watch = nullptr;
+    }
+}
+
+bool PollWatch::take_woken_by_timeout_alone() {
+    // Owned: a pass of this context is under way on this thread (the caller runs inside it),
+    // so the note is that pass's. Taken once: should another poll function replace this one,
+    // the note goes stale no further than the next yield, which then runs a pass.
+    const bool alone = std::exchange(timeout_alone_, false);
+    return alone && g_main_context_is_owner(context_) != 0;
+}
+
 void QtPlatform::yield() {
+    // A pass of Qt's loop polls its descriptors even when nothing waits, and looks at every
+    // source; on a sampling tick nothing waits, nearly always. The tick's handler runs inside
+    // a pass whose poll has just ended. When that poll waited and ended at its timeout with
+    // nothing ready, no display event was waiting (Qt's reader thread wakes the loop for
+    // those, and a queue it left unread makes the poll not wait), nor any other thread's
+    // wake-up: what can be pending then is only what was posted to this thread since (queued
+    // calls, D-Bus messages from Qt's D-Bus thread, repaint requests), and those are sent
+    // here, in order, without a poll. Otherwise a pass runs everything pending, in order. What
+    // arrives from now on is read by the loop's next pass, a moment later, as if it had come
+    // after the yield.
+    if (poll_watch_.take_woken_by_timeout_alone()) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -46,15 +46,12 @@ QtPlatform::QtPlatform()
     // The main window is hidden while in the tray: that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     install_window_roles();
-    for (const auto id :
-         {platform::IconId::program, platform::IconId::host, platform::IconId::setup}) {
-        icons_[icon_index(id)] = make_icon(id);
-    }
 }
 
 QtPlatform::~QtPlatform() {
     tray_.remove_all();
     controls_.clear();
+    dirty_controls_ = 0;
     for (auto& [id, window] : windows_) {
         window->delete_widget_now();
     }
@@ -84,7 +81,12 @@ QWidget* QtPlatform::control_widget(ControlId control) const {
 }
 
 const QIcon& QtPlatform::icon(platform::IconId icon) {
-    return icons_[icon_index(icon)];
+    // Made when first asked for: the start-up reads only the pictures its first window shows.
+    QIcon& made = icons_[icon_index(icon)];
+    if (made.isNull()) {
+        made = make_icon(icon);
+    }
+    return made;
 }
 
 }  // namespace tarnlow::qt

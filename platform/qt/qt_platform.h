@@ -31,6 +31,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/settings_files.h"
+#include "platform/qt/poll_watch.h"
 #include "platform/qt/timer.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/window.h"
@@ -135,6 +136,7 @@ class QtPlatform final : public platform::Platform {
     Window* find_window(platform::WindowId window) const;
     Control* find_control(platform::ControlId control);
     void mark_dirty(Control& control);
+    void mark_painted(Control& control);
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
     platform::WindowId find_id(const QWidget& widget) const;
@@ -153,6 +155,7 @@ class QtPlatform final : public platform::Platform {
     QMargins assumed_frame_;
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;
     std::map<platform::ControlId, Control> controls_;
+    std::size_t dirty_controls_ = 0;  // how many of them are dirty: none, and no repaint looks
     std::unordered_map<const QObject*, platform::ControlId> control_of_widget_;
     std::unordered_map<const QObject*, platform::WindowId> window_of_widget_;
     PaintTracker paint_tracker_{*this};
@@ -160,6 +163,7 @@ class QtPlatform final : public platform::Platform {
     std::vector<platform::WindowId> modal_stack_;
     std::array<QIcon, 3> icons_;
     Timers timers_;
+    PollWatch poll_watch_;
     Tray tray_;
     XlibRequests xlib_requests_;
     platform::WindowId tray_menu_owner_ = platform::WindowId::none;

@@ -1,6 +1,7 @@
-// The Qt platform's timers: the timer grid on a monotonic clock, woken by one precise
-// single-shot Qt timer armed for the next due tick. With no awake timer nothing is armed, so
-// an asleep timer costs no wake-up at all.
+// The Qt platform's timers: the timer grid on a monotonic clock, woken by one precise Qt timer
+// that repeats at the period the grid gives, so a lone timer is armed once and then costs no
+// call into Qt per tick. With no awake timer nothing is armed, so an asleep timer costs no
+// wake-up at all.
 #pragma once
 
 #include <QElapsedTimer>
@@ -34,10 +35,13 @@ class Timers {
 
   private:
     platform::TimerGrid::Time now() const;
-    void arm(std::optional<platform::TimerGrid::Time> due);
+    void arm(std::optional<platform::TimerGrid::WakeUp> wake_up);
+    void fired();
 
     QElapsedTimer clock_;
     QTimer wake_up_;
+    // The period to repeat at once the single shot that reaches the first point has fired.
+    int repeat_ms_ = 0;
     platform::TimerGrid::Deliver deliver_;
     platform::TimerGrid grid_;
 };

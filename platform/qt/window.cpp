@@ -460,6 +460,7 @@ void QtPlatform::destroy_window(WindowId id) {
                 it->second.widget->removeEventFilter(&paint_tracker_);
                 control_of_widget_.erase(it->second.widget.data());
             }
+            mark_painted(it->second);
             it = controls_.erase(it);
         } else {
             ++it;
@@ -588,7 +589,17 @@ void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
 }
 
 void QtPlatform::mark_dirty(Control& control) {
-    control.dirty = true;
+    if (!control.dirty) {
+        control.dirty = true;
+        ++dirty_controls_;
+    }
+}
+
+void QtPlatform::mark_painted(Control& control) {
+    if (control.dirty) {
+        control.dirty = false;
+        --dirty_controls_;
+    }
 }
 
 bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
@@ -596,7 +607,7 @@ bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
         if (const auto control = platform_.control_of_widget_.find(watched);
             control != platform_.control_of_widget_.end()) {
             if (Control* found = platform_.find_control(control->second)) {
-                found->dirty = false;
+                platform_.mark_painted(*found);
             }
         } else if (const auto window = platform_.window_of_widget_.find(watched);
                    window != platform_.window_of_widget_.end()) {
@@ -625,6 +636,9 @@ void QtPlatform::repaint(WindowId id, ControlId control_id) {
     if (window->dirty) {
         window->widget().repaint();
         return;
+    }
+    if (dirty_controls_ == 0) {
+        return;  // the sampling tick's usual case: no control of any window changed
     }
     for (auto& [key, control] : controls_) {
         if (control.window == id && control.dirty && control.widget != nullptr) {

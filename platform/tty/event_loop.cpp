@@ -35,7 +35,10 @@ void TtyPlatform::collect(bool block) {
         std::abort();
     }
 
-    const SignalPipe::Arrived arrived = signals_.drain();
+    // The signal pipe is read only when the poll says it holds something: an idle tick then
+    // costs the poll alone. A signal that interrupts the poll is read by the next one, at once.
+    const SignalPipe::Arrived arrived =
+        (fds[0].revents & POLLIN) != 0 ? signals_.drain() : SignalPipe::Arrived{};
     if (arrived.resized) {
         pending_.push_back(Pending{Pending::Kind::resize});
     }
@@ -275,7 +278,17 @@ int TtyPlatform::run() {
 }
 
 void TtyPlatform::yield() {
-    collect(false);
+    // No poll of its own: every handler runs right after the loop's poll, which has already
+    // read what had arrived into the queue, so what is pending is that queue's rest and a tick
+    // fallen due since (the clock is read without a system call). What arrives on the
+    // terminal from here on is read by the loop's next poll, a moment later, as if it had come
+    // after the yield.
+    if (const auto due = timers_.next_due();
+        due && *due <= monotonic_now() &&
+        std::none_of(pending_.begin(), pending_.end(),
+                     [](const Pending& item) { return item.kind == Pending::Kind::timer; })) {
+        pending_.push_back(Pending{Pending::Kind::timer});
+    }
     while (!pending_.empty()) {
         const Pending item = pending_.front();
         pending_.pop_front();

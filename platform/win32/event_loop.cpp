@@ -70,8 +70,16 @@ int Win32Platform::run() {
 }
 
 void Win32Platform::yield() {
+    // The queue's status word first: its high word names the kinds of message in the queue
+    // now (posted, input, timers, paints, messages sent from other threads), so an empty
+    // queue costs one look and no removal. Then only what is there is taken. PM_NOYIELD:
+    // Wine yields the processor after a PeekMessage that finds nothing, which costs a
+    // sched_yield and a wake-up on the tick that ends the loop.
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
+        return;
+    }
     MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD) != 0) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;

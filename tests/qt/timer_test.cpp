@@ -35,11 +35,14 @@ constexpr std::int64_t ms = 1'000'000;
 
 TEST_F(TimerTest, TicksFallOnTheGridFromCreation) {
     constexpr std::int64_t interval = 40 * ms;
+    // The grid's points counted from just before the timer's creation (making the window
+    // first takes a while, more under the sanitizers): a tick comes at or after its point.
+    const std::int64_t created = clock.nsecsElapsed();
     platform.create_timer(window, 40);
     ASSERT_TRUE(run_until([&] { return ticks.size() >= 5; }));
     std::int64_t previous_point = 0;
     for (const auto t : ticks) {
-        const std::int64_t point = t / interval;
+        const std::int64_t point = (t - created) / interval;
         EXPECT_GE(point, 1) << "a tick before the first grid point";
         EXPECT_GT(point, previous_point) << "two ticks for one grid point";
         previous_point = point;
@@ -48,6 +51,7 @@ TEST_F(TimerTest, TicksFallOnTheGridFromCreation) {
 
 TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
     constexpr std::int64_t interval = 30 * ms;
+    const std::int64_t created = clock.nsecsElapsed();
     const auto timer = platform.create_timer(window, 30);
     platform.set_timer_asleep(timer, true);
     EXPECT_FALSE(platform.timers().armed()) << "an asleep timer still wakes the program";
@@ -61,7 +65,7 @@ TEST_F(TimerTest, AsleepTimerCostsNothingAndWakesOnItsGrid) {
     // No grid point that passed while asleep is delivered late.
     EXPECT_GT(ticks[0], woken);
     EXPECT_LT(ticks[0] - woken, interval + 1000 * ms);
-    EXPECT_GT(ticks[1] / interval, ticks[0] / interval);
+    EXPECT_GT((ticks[1] - created) / interval, (ticks[0] - created) / interval);
 }
 
 TEST_F(TimerTest, TickNeverReentersItsOwnHandler) {
@@ -109,6 +113,48 @@ TEST_F(TimerTest, TimerDestroyedInItsOwnHandlerStops) {
     ASSERT_TRUE(run_until([&] { return !ticks.empty(); }));
     QTest::qWait(60);
     EXPECT_EQ(ticks.size(), 1U);
+}
+
+TEST_F(TimerTest, AYieldInATickRunsWhatIsPendingInOrder) {
+    // Queued calls stand for what reaches the loop from elsewhere (D-Bus replies, the tray's
+    // menu): one posted before the tick's pass, two by the handler itself before it yields.
+    std::vector<std::string> order;
+    QObject context;
+    const auto post = [&](std::string name) {
+        QMetaObject::invokeMethod(
+            &context, [&order, name] { order.push_back(name); }, Qt::QueuedConnection);
+    };
+    on_tick = [&](const Event&) {
+        if (ticks.size() == 1) {
+            post("posted in the handler");
+            post("posted in the handler, second");
+            order.push_back("yield");
+            platform.yield();
+            order.push_back("handler returns");
+        }
+    };
+    platform.create_timer(window, 30);
+    QTest::qWait(10);
+    post("posted before the tick");
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 2; }));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"posted before the tick", "yield", "posted in the handler",
+                                        "posted in the handler, second", "handler returns"}));
+}
+
+TEST_F(TimerTest, AYieldWithNothingPendingLeavesTheTimersOnTheirGrid) {
+    constexpr std::int64_t interval = 25 * ms;
+    on_tick = [&](const Event&) { platform.yield(); };
+    const std::int64_t created = clock.nsecsElapsed();
+    platform.create_timer(window, 25);
+    ASSERT_TRUE(run_until([&] { return ticks.size() >= 6; }));
+    std::int64_t previous_point = 0;
+    for (const auto t : ticks) {
+        const std::int64_t point = (t - created) / interval;
+        EXPECT_GT(point, previous_point) << "two ticks for one grid point";
+        previous_point = point;
+    }
+    EXPECT_TRUE(platform.timers().armed());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -276,6 +277,94 @@ TEST(TimerGrid, ClearedInAHandlerStopsEverything) {
     timers.run_until(500);
     EXPECT_EQ(timers.log, (Log{"A@100"}));
     EXPECT_EQ(timers.armed.back(), std::nullopt);
+}
+
+// A native timer that repeats by itself, as Qt's precise QTimer does: it fires at the time it
+// was armed for, then one period after each firing; one that fires a whole period late moves
+// its run to that firing. The loop counts the grid's calls to arm it.
+struct RepeatingLoop {
+    Time now{};
+    std::optional<TimerGrid::WakeUp> native;  // the next firing and the period
+    int arm_calls = 0;
+    std::vector<std::string> log;
+    long long busy_at = -1;  // the thread is busy at this firing...
+    long long busy_ms = 0;   // ...for so long
+    TimerGrid grid{[this] { return now; },
+                   TimerGrid::ArmRepeating([this](std::optional<TimerGrid::WakeUp> wake_up) {
+                       ++arm_calls;
+                       native = wake_up;
+                   })};
+
+    void run_until(long long until_ms) {
+        const Time until = milliseconds(until_ms);
+        while (native && native->due <= until) {
+            const Time fired = native->due;
+            if (ms_of(fired) == busy_at) {
+                now = fired + milliseconds(busy_ms);
+            } else {
+                now = std::max(now, fired);
+            }
+            native->due =
+                now - fired >= native->period ? now + native->period : fired + native->period;
+            grid.run_due([this](TimerId id, WindowId) {
+                log.push_back(std::to_string(static_cast<std::uint32_t>(id)) + "@" +
+                              std::to_string(ms_of(now)));
+            });
+        }
+        now = std::max(now, until);
+    }
+};
+
+TEST(TimerGrid, ARepeatingNativeTimerIsArmedOnlyWhereTheRunChanges) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<long long, int>> timers;  // created at, interval
+        long long until;
+        int arm_calls;
+        std::vector<std::string> ticks;  // the first few
+    };
+    const Case cases[] = {
+        {"a lone timer: armed once", {{0, 500}}, 5000, 1, {"1@500", "1@1000", "1@1500"}},
+        {"two on one period and phase", {{0, 100}, {0, 100}}, 1000, 1, {"1@100", "2@100"}},
+        {"a slower one on the faster one's points",
+         {{0, 100}, {0, 500}},
+         1000,
+         1,
+         {"1@100", "1@200", "1@300", "1@400", "1@500", "2@500"}},
+        // The fast timer's run is cut by each of the slow one's points: armed there and
+        // after it, and not between.
+        {"cut by a slower timer",
+         {{0, 500}, {30, 100}},
+         1030,
+         4 + 1,
+         {"2@130", "2@230", "2@330", "2@430", "1@500", "2@530"}},
+    };
+    for (const Case& c : cases) {
+        RepeatingLoop loop;
+        for (std::size_t i = 0; i < c.timers.size(); ++i) {
+            loop.now = milliseconds(c.timers[i].first);
+            loop.grid.create(TimerId{static_cast<std::uint32_t>(i + 1)}, owner, c.timers[i].second);
+        }
+        const int armed_at_creation = loop.arm_calls;
+        loop.run_until(c.until);
+        EXPECT_EQ(loop.arm_calls - armed_at_creation + 1, c.arm_calls) << c.what;
+        ASSERT_GE(loop.log.size(), c.ticks.size()) << c.what;
+        EXPECT_EQ(std::vector(loop.log.begin(),
+                              loop.log.begin() + static_cast<std::ptrdiff_t>(c.ticks.size())),
+                  c.ticks)
+            << c.what;
+    }
+}
+
+TEST(TimerGrid, ARepeatingNativeTimerFiredAPeriodLateIsArmedAgainOnTheGrid) {
+    RepeatingLoop loop;
+    loop.grid.create(TimerId{1}, owner, 100);
+    loop.busy_at = 300;
+    loop.busy_ms = 150;  // the firing at 300 is handled at 450; the native run moved to 550
+    loop.run_until(800);
+    EXPECT_EQ(loop.log, (std::vector<std::string>{"1@100", "1@200", "1@450", "1@500", "1@600",
+                                                  "1@700", "1@800"}));
+    EXPECT_EQ(loop.arm_calls, 2);
 }
 
 }  // namespace
