@@ -343,7 +343,7 @@ TEST(TimerGrid, ARepeatingNativeTimerIsArmedOnlyWhereTheRunChanges) {
         RepeatingLoop loop;
         for (std::size_t i = 0; i < c.timers.size(); ++i) {
             loop.now = milliseconds(c.timers[i].first);
-            loop.grid.create(TimerId{static_cast<std::uint32_t>(i + 1)}, owner, c.timers[i].second);
+            loop.grid.create(owner, c.timers[i].second);  // ids 1, 2, ... in this order
         }
         const int armed_at_creation = loop.arm_calls;
         loop.run_until(c.until);
@@ -358,7 +358,7 @@ TEST(TimerGrid, ARepeatingNativeTimerIsArmedOnlyWhereTheRunChanges) {
 
 TEST(TimerGrid, ARepeatingNativeTimerFiredAPeriodLateIsArmedAgainOnTheGrid) {
     RepeatingLoop loop;
-    loop.grid.create(TimerId{1}, owner, 100);
+    loop.grid.create(owner, 100);
     loop.busy_at = 300;
     loop.busy_ms = 150;  // the firing at 300 is handled at 450; the native run moved to 550
     loop.run_until(800);
