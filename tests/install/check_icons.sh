@@ -1,6 +1,7 @@
 #!/bin/bash
 # The pictures the build makes: every file each platform reads, at its size, the ICOs holding
-# the 16 and 32 pixel pictures; and the SVG sources kept on whole pixels so they stay sharp.
+# pictures of 16 to 256 pixels in 32-bit colour; and the SVG sources kept on whole pixels so they
+# stay sharp.
 # Usage: check_icons.sh ICON_DIR SOURCE_DIR
 source "$(dirname "$0")/common.sh"
 icon_dir=$1
@@ -17,9 +18,15 @@ done
 
 for name in program host setup; do
     expect_file "$icon_dir/$name.ico"
-    sizes=$(icotool --list "$icon_dir/$name.ico" | grep -o -- '--width=[0-9]* --height=[0-9]*' | sort)
-    expected=$(printf -- '--width=16 --height=16\n--width=32 --height=32')
-    [[ $sizes == "$expected" ]] || fail "$name.ico holds [$sizes], not the 16 and 32 pixel pictures"
+    # Every size the Windows shell asks for at 96 to 192 dpi, in 32-bit colour.
+    sizes=$(icotool --list "$icon_dir/$name.ico" | grep -o -- '--width=[0-9]* --height=[0-9]*' |
+        sort -t= -k2 -n | tr '\n' ' ')
+    expected=""
+    for size in 16 20 24 32 40 48 64 256; do expected+="--width=$size --height=$size "; done
+    [[ $sizes == "$expected" ]] ||
+        fail "$name.ico holds [$sizes], not the pictures of 16 to 256 pixels"
+    depths=$(icotool --list "$icon_dir/$name.ico" | grep -o -- '--bit-depth=[0-9]*' | sort -u)
+    [[ $depths == "--bit-depth=32" ]] || fail "$name.ico holds pictures of [$depths], not 32 bits"
 done
 
 cmp -s "$icon_dir/program.svg" "$source_dir/resources/icons/program.svg" ||

@@ -340,7 +340,8 @@ def read_only(desktop, exe, meminfo, directory, figures):
         if wanted.lower() not in flat.lower() or SAVE_ADVICE not in flat:
             raise Failure(f"the message is {text!r}")
         say(f"a folder that cannot be written to: {flat!r}")
-        desktop.keys("Return")
+        # The box offers Retry and Cancel; Escape is its Cancel, which ends without the save.
+        desktop.keys("Escape")
         program.wait_exit()
     finally:
         os.chmod(folder, 0o755)
