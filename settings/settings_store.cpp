@@ -106,7 +106,7 @@ bool SettingsStore::set_aside_foreign_file(bool tell) {
 
 std::string SettingsStore::write(const Settings& now, bool tell) {
     if (!keeper_.held()) {
-        return {};  // another instance has the file
+        return {};  // not held (another instance has it, or it was never read): never written
     }
     if (keeper_.left_alone() || (keeper_.set_aside_first() && !set_aside_foreign_file(tell))) {
         return keeper_.why_left_alone();

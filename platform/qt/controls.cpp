@@ -37,7 +37,8 @@ constexpr int text_slack = 4;
 // The program's windows are laid out, to the twip, for the original system's 8-point dialog
 // font, whose widths are Arial's. Asking for Arial gets a metric-compatible face where the
 // desktop has one (fontconfig maps it to Liberation Sans or Arimo), the desktop's sans serif
-// otherwise; the layout is widened where a text would still not fit (see text_pixels).
+// otherwise; the form runtime widens the layout where a text would still not fit, as
+// text_pixels measures it.
 QFont layout_font() {
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);

@@ -7,8 +7,8 @@
 //       that draw it themselves); the tray's comings and goings reported
 //   [x] the shell's icon table (shell_icons.h) carried to Qt's tray icons
 //   [x] screen readers (AT-SPI): window roles, spoken names, Press and Toggle as clicks
-//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT end the session with a save; a lost display saves
-//       the records
+//   [x] SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGPWR end the session with a save, once
+//       however many arrive; a lost display saves the records
 //   [x] swap figures from the kernel; the settings file by the POSIX code
 // Lacks:
 //   [ ] on Wayland: designed window positions (the compositor places) and minimizing, which

@@ -28,8 +28,8 @@
 
 namespace tarnlow::sim {
 
-// Thrown by end_program to unwind to whoever started the program. Not a std::exception, so no
-// handler of the program swallows it.
+// Thrown by end_program to unwind to whoever started the program. Not a std::exception, so the
+// program's one failure handler (which takes std::exception) lets it pass.
 struct ProgramEnded {};
 
 // The source of the scripted events: asked for one more step whenever the program waits (at

@@ -161,8 +161,8 @@ RECT Window::frame() const {
 void Window::apply_bounds() {
     const int left = units_.to_pixels_x(bounds_.left);
     const int top = units_.to_pixels_y(bounds_.top);
-    // Grown by the program where the client area would not hold its controls inside this
-    // system's frame (see window_frame).
+    // The form runtime's bounds, already grown where the client area would not hold its
+    // controls inside this system's frame (see window_frame).
     const int width = units_.to_pixels_x(bounds_.width);
     const int height = units_.to_pixels_y(bounds_.height);
     applied_ = SIZE{width, height};

@@ -93,8 +93,8 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" ||
 warnings=$(zcat "$man_page" | groff -man -ww -z -Tutf8 2>&1)
 [[ -z $warnings ]] || fail "groff warns about the man page: $warnings"
 rendered=$(MANWIDTH=80 timeout 30 man -l -P cat "$man_page" 2>/dev/null | col -b)
-# mandoc's lint: no error and no warning (its style notes on long source lines aside).
-lint=$(zcat "$man_page" | mandoc -T lint -W warning 2>&1) || fail "mandoc -T lint: $lint"
+# mandoc's lint at its strictest: not even a style note (such as a source line over 80 bytes).
+lint=$(zcat "$man_page" | mandoc -T lint -W all 2>&1) || fail "mandoc -T lint: $lint"
 [[ -z $lint ]] || fail "mandoc -T lint: $lint"
 for text in "tarnlow - watch how much swap space is in use" "SYNOPSIS" "FILES" "tarnlow.ini" \
     "OPTIONS" "--help" "--version" "EXIT STATUS" "ENVIRONMENT" "QT_QPA_PLATFORM" "TERM" \
