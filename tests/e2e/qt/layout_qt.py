@@ -58,8 +58,9 @@ def close(process):
 
 def open_about(desk, window, scale=1):
     """About, from "?" with the panel out."""
-    desk.key(window, "F2")
+    # The height before the key: the slide may be over before the key's call returns.
     collapsed = desk.outer(window)[3]
+    desk.key(window, "F2")
     wait_for("F2 slides the panel out", lambda: desk.outer(window)[3] > collapsed)
     factor = desk.client(window)["width"] / scale / (DESIGNED[0] - 2)
     desk.click(window, round(ABOUT_BUTTON[0] * factor * scale), ABOUT_BUTTON[1] * scale)
