@@ -215,9 +215,7 @@ def signals_qt(program):
             poll("the window's first figure", lambda: display.main_window_title(process.pid),
                  START_TIMEOUT)
             os.kill(process.pid, signal.SIGPIPE)
-            time.sleep(1)
-            if process.poll() is not None:
-                raise Failure(f"SIGPIPE ended the Qt program: {exit_description(process.returncode)}")
+            holds("SIGPIPE leaves the Qt program running", lambda: process.poll() is None, 1)
             burst(process.pid)
             code = wait_exit(process, f"the Qt program after {BURST} SIGTERMs")
             if code != 0:
@@ -254,6 +252,16 @@ def zombie(pid):
         return True
 
 
+def wait_first_figure(tmux):
+    """Waits until the terminal program shows its first figure: it runs and has sampled."""
+    poll("the window's first figure", lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()),
+         START_TIMEOUT)
+
+
+def wait_ended(pid, what="the terminal program to end with its terminal"):
+    poll(what, lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)
+
+
 starts = []
 
 
@@ -281,8 +289,7 @@ def signals_tty(program):
             status_file = os.path.join(directory, "exit-status")
             tmux, pid = start_in_tmux(program, directory, status_file)
             try:
-                poll("the window's first figure",
-                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+                wait_first_figure(tmux)
                 os.kill(pid, number)
                 poll(f"the terminal program to end after {number.name}",
                      lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
@@ -303,8 +310,7 @@ def signals_tty(program):
         status_file = os.path.join(directory, "exit-status")
         tmux, pid = start_in_tmux(program, directory, status_file)
         try:
-            poll("the window's first figure",
-                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            wait_first_figure(tmux)
             tmux.keys("C-\\")
             poll("the terminal program to end after Ctrl-\\",
                  lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
@@ -320,11 +326,9 @@ def signals_tty(program):
         write_settings(directory)
         tmux, pid = start_in_tmux(program, directory, os.path.join(directory, "exit-status"))
         try:
-            poll("the window's first figure",
-                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            wait_first_figure(tmux)
             tmux.close()
-            poll("the terminal program to end with its terminal",
-                 lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)
+            wait_ended(pid)
             low, high = check_records(directory)
             saved += 1
             say(f"signals-tty: terminal closed (tmux kill-server): records {low:g} and {high:g} "
@@ -337,12 +341,10 @@ def signals_tty(program):
         status_file = os.path.join(directory, "exit-status")
         tmux, pid = start_in_tmux(program, directory, status_file)
         try:
-            poll("the window's first figure",
-                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            wait_first_figure(tmux)
             os.kill(pid, signal.SIGPIPE)
-            time.sleep(1)
-            if os.path.exists(status_file):
-                raise Failure("SIGPIPE ended the terminal program")
+            holds("SIGPIPE leaves the terminal program running",
+                  lambda: not os.path.exists(status_file), 1)
             burst(pid)
             poll(f"the terminal program to end after {BURST} SIGTERMs",
                  lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
@@ -371,11 +373,9 @@ def signals_tty(program):
             tmux.keys("Enter")
             pid = poll("the program under the interactive bash", lambda: child_of(shell),
                        START_TIMEOUT)
-            poll("the window's first figure",
-                 lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+            wait_first_figure(tmux)
             tmux.tmux("kill-session", "-t", "e2e")
-            poll("the terminal program to end with its terminal",
-                 lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), EXIT_TIMEOUT)
+            wait_ended(pid)
             low, high = check_records(directory)
             saved += 1
             say(f"signals-tty: bash -i in the pane started it, the tmux session killed: records "
@@ -413,8 +413,7 @@ def terminal_gone_tty(program):
             tmux, pid = start_in_tmux(program, directory, os.path.join(directory, "status"),
                                       errors)
             try:
-                poll("the window's first figure",
-                     lambda: re.search(r" \d+(\.\d)? Mb", tmux.text()), START_TIMEOUT)
+                wait_first_figure(tmux)
                 if end is not None:
                     end(tmux, pid)
                     poll("the message that the settings could not be saved",
