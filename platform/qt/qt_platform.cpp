@@ -52,6 +52,7 @@ QtPlatform::~QtPlatform() {
     tray_.remove_all();
     controls_.clear();
     dirty_controls_ = 0;
+    dirty_windows_ = 0;
     for (auto& [id, window] : windows_) {
         window->delete_widget_now();
     }

@@ -137,6 +137,8 @@ class QtPlatform final : public platform::Platform {
     Control* find_control(platform::ControlId control);
     void mark_dirty(Control& control);
     void mark_painted(Control& control);
+    void mark_dirty(Window& window);
+    void mark_painted(Window& window);
     void on_frame_maybe_changed(platform::WindowId window);
     void show_window(Window& window);
     platform::WindowId find_id(const QWidget& widget) const;
@@ -156,6 +158,7 @@ class QtPlatform final : public platform::Platform {
     std::map<platform::WindowId, std::unique_ptr<Window>> windows_;
     std::map<platform::ControlId, Control> controls_;
     std::size_t dirty_controls_ = 0;  // how many of them are dirty: none, and no repaint looks
+    std::size_t dirty_windows_ = 0;   // likewise of the windows
     std::unordered_map<const QObject*, platform::ControlId> control_of_widget_;
     std::unordered_map<const QObject*, platform::WindowId> window_of_widget_;
     PaintTracker paint_tracker_{*this};

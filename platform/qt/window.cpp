@@ -473,6 +473,7 @@ void QtPlatform::destroy_window(WindowId id) {
     // Leaving the map first: the widget goes when the event loop next runs, and no event of it
     // reaches the logic any more.
     auto window = std::move(found->second);
+    mark_painted(*window);
     windows_.erase(found);
     window->widget().removeEventFilter(&paint_tracker_);
     window_of_widget_.erase(&window->widget());
@@ -497,7 +498,7 @@ void QtPlatform::set_window_caption(WindowId id, std::string_view caption) {
 void QtPlatform::set_window_bounds(WindowId id, const platform::Rect& bounds) {
     if (Window* window = find_window(id)) {
         window->set_bounds(bounds);
-        window->dirty = true;
+        mark_dirty(*window);
     }
 }
 
@@ -602,6 +603,20 @@ void QtPlatform::mark_painted(Control& control) {
     }
 }
 
+void QtPlatform::mark_dirty(Window& window) {
+    if (!window.dirty) {
+        window.dirty = true;
+        ++dirty_windows_;
+    }
+}
+
+void QtPlatform::mark_painted(Window& window) {
+    if (window.dirty) {
+        window.dirty = false;
+        --dirty_windows_;
+    }
+}
+
 bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint) {
         if (const auto control = platform_.control_of_widget_.find(watched);
@@ -612,7 +627,7 @@ bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
         } else if (const auto window = platform_.window_of_widget_.find(watched);
                    window != platform_.window_of_widget_.end()) {
             if (Window* found = platform_.find_window(window->second)) {
-                found->dirty = false;
+                platform_.mark_painted(*found);
             }
         }
     }
@@ -620,29 +635,34 @@ bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtPlatform::repaint(WindowId id, ControlId control_id) {
+    if (dirty_windows_ == 0 && dirty_controls_ == 0) {
+        return;  // the sampling tick's usual case: nothing of any window changed
+    }
     Window* window = find_window(id);
     if (window == nullptr) {
         return;
     }
     // Paints now only what changed and Qt has not painted since; an unchanged window costs
-    // nothing here.
+    // nothing here. A repainted control is clean whether or not Qt painted it: a hidden or
+    // covered widget paints nothing now, and Qt paints it itself when it is shown or uncovered.
+    // Left dirty, it would be repainted on every tick for ever.
     if (control_id != ControlId::none) {
         Control* control = find_control(control_id);
         if (control != nullptr && control->window == id && control->dirty) {
             control->widget->repaint();
+            mark_painted(*control);
         }
         return;
     }
     if (window->dirty) {
         window->widget().repaint();
+        mark_painted(*window);
         return;
-    }
-    if (dirty_controls_ == 0) {
-        return;  // the sampling tick's usual case: no control of any window changed
     }
     for (auto& [key, control] : controls_) {
         if (control.window == id && control.dirty && control.widget != nullptr) {
             control.widget->repaint();
+            mark_painted(control);
         }
     }
 }

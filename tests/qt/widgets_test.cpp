@@ -371,6 +371,17 @@ TEST_F(Widgets, RepaintPaintsOnlyWhatChanged) {
     platform.repaint(window);
     platform.repaint(window, label);
     EXPECT_EQ(counter.paints, painted);
+
+    // A hidden control's change is painted when it is shown again, although the repaint that
+    // came while it was hidden painted nothing.
+    label_widget->hide();
+    platform.set_control_caption(label, "Min: 4");
+    platform.repaint(window);
+    platform.repaint(window, label);
+    EXPECT_EQ(counter.paints, painted);
+    label_widget->show();
+    ASSERT_TRUE(run_until([&] { return counter.paints > painted; }));
+    EXPECT_EQ(static_cast<QLabel*>(label_widget)->text(), "Min: 4");
 }
 
 TEST_F(Widgets, CloseBoxAsksTheLogicAndTheWindowStays) {
