@@ -15,6 +15,12 @@ TimerId TimerGrid::create(WindowId owner, int interval_ms) {
     timer.id = TimerId{++last_id_};
     timer.owner = owner;
     timer.start = clock_();
+    for (const Timer& other : timers_) {
+        if (timer.start >= other.start && timer.start - other.start < same_moment) {
+            timer.start = other.start;
+            break;
+        }
+    }
     timer.interval = std::chrono::milliseconds(std::max(interval_ms, shortest_interval_ms));
     timer.next = timer.start + timer.interval;
     timers_.push_back(timer);
@@ -57,6 +63,10 @@ TimerGrid::Timer* TimerGrid::find(TimerId id) {
     return found == timers_.end() ? nullptr : &*found;
 }
 
+TimerGrid::Timer* TimerGrid::earliest() {
+    return const_cast<Timer*>(std::as_const(*this).earliest());
+}
+
 const TimerGrid::Timer* TimerGrid::earliest() const {
     const Timer* earliest = nullptr;
     for (const Timer& candidate : timers_) {
@@ -79,45 +89,52 @@ std::optional<TimerGrid::Time> TimerGrid::next_due() const {
 void TimerGrid::run_due(const Deliver& deliver) {
     wake_up_spent_ = true;  // the wake-up that led here has fired, or may have
     const Time now = clock_();
+    Time at = now;  // the time as the next step sees it: each handler's end reads it again
     ++runs_;
     // A delivered timer's next point lies past `now`, as does that of one created or woken
     // meanwhile: each timer is delivered once at most.
-    for (const Timer* due = earliest(); due != nullptr && due->next <= now; due = earliest()) {
-        deliver_tick(due->id, deliver);
+    for (Timer* due = earliest(); due != nullptr && due->next <= now; due = earliest()) {
+        at = deliver_tick(*due, at, deliver);
     }
     --runs_;
     // Unless the wake-up fired without a tick or something changed since the last handler's
     // arming, it stands.
     if (wake_up_spent_ || changes_ != armed_after_) {
-        rearm();
+        ++changes_;
+        rearm(at);
     }
 }
 
-void TimerGrid::deliver_tick(TimerId id, const Deliver& deliver) {
-    Timer& timer = *find(id);  // the timer earliest() found
+TimerGrid::Time TimerGrid::deliver_tick(Timer& timer, Time now, const Deliver& deliver) {
+    const TimerId id = timer.id;
     const WindowId owner = timer.owner;
-    const Time now = clock_();
     timer.next = point_after(timer, now);
     timer.running = true;
     // The other timers go on while this handler runs: it may yield or wait in a modal loop.
     rearm(now);
-    struct Done {
-        TimerGrid& grid;
-        TimerId id;
-        ~Done() {
-            // The handler may have destroyed its timer; the points that passed while it ran
-            // are not delivered late.
-            if (Timer* const ended = grid.find(id)) {
-                const Time before = ended->next;
-                ended->running = false;
-                ended->next = std::max(before, point_after(*ended, grid.clock_()));
-                if (ended->next != before) {
-                    ++grid.changes_;  // the wake-up armed while it ran may be wrong now
+    Time ended_at{};
+    {
+        struct Done {
+            TimerGrid& grid;
+            TimerId id;
+            Time& ended_at;
+            ~Done() {
+                ended_at = grid.clock_();
+                // The handler may have destroyed its timer; the points that passed while it
+                // ran are not delivered late.
+                if (Timer* const ended = grid.find(id)) {
+                    const Time before = ended->next;
+                    ended->running = false;
+                    ended->next = std::max(before, point_after(*ended, ended_at));
+                    if (ended->next != before) {
+                        ++grid.changes_;  // the wake-up armed while it ran may be wrong now
+                    }
                 }
             }
-        }
-    } done{*this, id};
-    deliver(id, owner);
+        } done{*this, id, ended_at};
+        deliver(id, owner);
+    }
+    return ended_at;
 }
 
 TimerGrid::Time TimerGrid::point_after(const Timer& timer, Time now) {

@@ -1,5 +1,7 @@
 // The program's timers as every platform keeps them, stated once. A timer created at S with
-// interval I ticks at S + I, S + 2I, ...:
+// interval I ticks at S + I, S + 2I, ... (S is the start of a timer created less than
+// `same_moment` before, where there is one: timers made together tick together where their
+// intervals meet, and one repeating native wake-up serves them all):
 // - a tick that falls due while the same timer's handler still runs is not delivered;
 // - points of the grid that passed unseen (the thread was busy, or the handler ran long) are
 //   skipped: one tick however late, never a burst of late ones;
@@ -50,6 +52,10 @@ class TimerGrid {
     // keeps alike; the program's timers are 100 and 500 ms, and a runaway interval cannot wake
     // the machine more than a hundred times a second.
     static constexpr int shortest_interval_ms = 10;
+    // Timers created this close together share a start. No platform's timers are finer, so it
+    // changes no tick anyone could tell apart, and it holds on a machine slowed down too (a
+    // debugger, an instruction counter), where making two timers takes milliseconds.
+    static constexpr Time same_moment = std::chrono::milliseconds(shortest_interval_ms);
 
     explicit TimerGrid(Clock clock, Arm arm = {});
     TimerGrid(Clock clock, ArmRepeating arm);
@@ -86,10 +92,12 @@ class TimerGrid {
     // The awake timer, its handler not running, due first (the first created on a tie), or
     // nothing.
     const Timer* earliest() const;
+    Timer* earliest();
     Timer* find(TimerId id);
     // The first point of the timer's grid strictly after `now`.
     static Time point_after(const Timer& timer, Time now);
-    void deliver_tick(TimerId id, const Deliver& deliver);
+    // Runs one handler; `now` is the time just read. Returns the time read at its end.
+    Time deliver_tick(Timer& timer, Time now, const Deliver& deliver);
     // Tells the platform the next due time, unless its wake-up is still armed for it: after a
     // change to the timers, or at `now` in a run.
     void rearm();
@@ -107,7 +115,7 @@ class TimerGrid {
     // A program has a handful of timers: a vector searched by id is smaller in the static
     // Windows program than a std::map, and no slower.
     std::vector<Timer> timers_;
-    std::uint32_t last_id_ = 0;  // ids grow, so they give the creation order too
+    std::uint32_t last_id_ = 0;    // ids grow, so they give the creation order too
     std::optional<WakeUp> armed_;  // what the platform's wake-up is armed for now
     bool wake_up_spent_ = false;
     int runs_ = 0;                   // run_due calls under way (a handler may run the grid again)

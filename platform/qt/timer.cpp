@@ -26,10 +26,9 @@ int milliseconds_until(Time due, Time now) {
 
 Timers::Timers(platform::TimerGrid::Deliver deliver)
     : deliver_(std::move(deliver)),
-      grid_([this] { return now(); },
+      grid_(&Timers::now,
             platform::TimerGrid::ArmRepeating(
                 [this](std::optional<platform::TimerGrid::WakeUp> wake_up) { arm(wake_up); })) {
-    clock_.start();
     // Precise: Qt's coarse timers may fire up to 5 % early, which would cost a second wake-up
     // to reach the tick. A precise repeating timer keeps its own run (each timeout one
     // interval after the last, never early) unless it fires a whole interval late.
@@ -37,8 +36,9 @@ Timers::Timers(platform::TimerGrid::Deliver deliver)
     QObject::connect(&wake_up_, &QTimer::timeout, [this] { fired(); });
 }
 
-Time Timers::now() const {
-    return std::chrono::nanoseconds(clock_.nsecsElapsed());
+Time Timers::now() {
+    // The monotonic clock QElapsedTimer reads too, without its bookkeeping.
+    return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void Timers::arm(std::optional<platform::TimerGrid::WakeUp> wake_up) {

@@ -4,7 +4,6 @@
 // wake-up at all.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <optional>
 
@@ -34,11 +33,10 @@ class Timers {
     bool armed() const { return wake_up_.isActive(); }
 
   private:
-    platform::TimerGrid::Time now() const;
+    static platform::TimerGrid::Time now();
     void arm(std::optional<platform::TimerGrid::WakeUp> wake_up);
     void fired();
 
-    QElapsedTimer clock_;
     QTimer wake_up_;
     // The period to repeat at once the single shot that reaches the first point has fired.
     int repeat_ms_ = 0;

@@ -356,6 +356,31 @@ TEST(TimerGrid, ARepeatingNativeTimerIsArmedOnlyWhereTheRunChanges) {
     }
 }
 
+TEST(TimerGrid, TimersCreatedAMomentApartShareAStart) {
+    struct Case {
+        long long second_created_us;  // the 500 ms timer is created at 0, the 100 ms one then
+        int arm_calls;
+        std::vector<std::string> ticks;
+    };
+    const Case cases[] = {
+        {300, 1, {"2@100", "2@200", "2@300", "2@400", "1@500", "2@500", "2@600"}},
+        {9999, 1, {"2@100", "2@200", "2@300", "2@400", "1@500", "2@500", "2@600"}},
+        // Ten milliseconds later it has a start of its own, and the slow timer's points cut
+        // the fast one's run.
+        {10000, 3, {"2@110", "2@210", "2@310", "2@410", "1@500", "2@510", "2@610"}},
+    };
+    for (const Case& c : cases) {
+        RepeatingLoop loop;
+        loop.grid.create(owner, 500);
+        loop.now = std::chrono::microseconds(c.second_created_us);
+        loop.grid.create(owner, 100);
+        const int armed_at_creation = loop.arm_calls;
+        loop.run_until(650);
+        EXPECT_EQ(loop.arm_calls - armed_at_creation + 1, c.arm_calls) << c.second_created_us;
+        EXPECT_EQ(loop.log, c.ticks) << c.second_created_us;
+    }
+}
+
 TEST(TimerGrid, ARepeatingNativeTimerFiredAPeriodLateIsArmedAgainOnTheGrid) {
     RepeatingLoop loop;
     loop.grid.create(owner, 100);
