@@ -30,6 +30,19 @@ std::string ticker_text(const Figures& figures) {
     return text;
 }
 
+const std::string& TickerText::of(const Figures& figures) {
+    const bool same = valid_ && figures.SwapSize == figures_.SwapSize &&
+                      figures.minSize == figures_.minSize && figures.maxSize == figures_.maxSize &&
+                      figures.absminSize == figures_.absminSize &&
+                      figures.absmaxSize == figures_.absmaxSize;
+    if (!same) {
+        text_ = ticker_text(figures);
+        figures_ = figures;
+        valid_ = true;
+    }
+    return text_;
+}
+
 std::string rotate_left(const std::string& text, const MbValue& offset) {
     const double places = offset.number();
     if (!(places > 0) || places > static_cast<double>(text.size())) {

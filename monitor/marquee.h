@@ -12,6 +12,19 @@ namespace tarnlow {
 // characters (a longer text is left as it is).
 std::string ticker_text(const Figures& figures);
 
+// The ticker text of the figures last asked for, built again only when one of them changed: a
+// figure changes twice a second at most, the ticker turns ten times a second.
+class TickerText {
+  public:
+    // Valid until the next call.
+    const std::string& of(const Figures& figures);
+
+  private:
+    Figures figures_;
+    bool valid_ = false;
+    std::string text_;
+};
+
 // T rotated left by `offset` places: the last L - offset characters, then the first offset.
 // An offset beyond the text (possible when T shrinks between ticks) counts as 0.
 std::string rotate_left(const std::string& text, const MbValue& offset);

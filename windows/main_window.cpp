@@ -158,7 +158,7 @@ void Form1::Timer2_Timer() {
     if (!ticker_runs(marqueeOn_)) {
         return;
     }
-    const std::string text = ticker_text(figures);
+    const std::string& text = ticker_.of(figures);
     platform().yield();
     set_caption(rotate_left(text, X));
     X = next_offset(X, text.size());

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/marquee.h"
 #include "monitor/mb_value.h"
 #include "monitor/sampler.h"
 #include "runtime/form.h"
@@ -106,6 +107,7 @@ class Form1 final : public Form, public TrayIconOwner, public SetupOptions {
 
     Application& app_;
     FigureTexts texts_;
+    TickerText ticker_;
     TrayFallback tray_fallback_;
     SettingsStore settings_;
 };

@@ -52,6 +52,18 @@ TEST(TickerText, FillsOnlyUpTo135) {
     EXPECT_EQ(long_text.substr(long_text.size() - 6), " Mb >>");
 }
 
+TEST(TickerText, KeptTextFollowsEachFigure) {
+    TickerText kept;
+    Figures figures = all(MbValue::real(10));
+    EXPECT_EQ(kept.of(figures), ticker_text(figures));
+    for (MbValue Figures::*figure : {&Figures::SwapSize, &Figures::minSize, &Figures::maxSize,
+                                     &Figures::absminSize, &Figures::absmaxSize}) {
+        figures.*figure = MbValue::real((figures.*figure).number() + 1.5);
+        EXPECT_EQ(kept.of(figures), ticker_text(figures));
+    }
+    EXPECT_EQ(kept.of(figures), ticker_text(figures));  // unchanged figures, the same text
+}
+
 TEST(RotateLeft, ShowsTheLastCharactersThenTheFirst) {
     const std::string text = "abcdef";
     EXPECT_EQ(rotate_left(text, MbValue()), "abcdef");
