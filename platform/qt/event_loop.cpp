@@ -87,6 +87,7 @@ int poll_and_note(_GPollFD* fds, unsigned count, int timeout) {
     PollWatch* const watch = active_watch;
     const int ready = watch->previous_(fds, count, timeout);
     watch->timeout_alone_ = ready == 0 && timeout != 0;
+    watch->poll_thread_ = pthread_self();
     return ready;
 }
 
@@ -112,11 +113,12 @@ PollWatch::~PollWatch() {
 }
 
 bool PollWatch::take_woken_by_timeout_alone() {
-    // Owned: a pass of this context is under way on this thread (the caller runs inside it),
-    // so the note is that pass's. Taken once: should another poll function replace this one,
-    // the note goes stale no further than the next yield, which then runs a pass.
+    // Every pass of the context polls, so on the thread that polled (the caller runs inside
+    // that pass) the note is the current pass's; another thread's yield runs a pass of its
+    // own. Taken once: should another poll function replace this one, the note goes stale no
+    // further than the next yield, which then runs a pass.
     const bool alone = std::exchange(timeout_alone_, false);
-    return alone && g_main_context_is_owner(context_) != 0;
+    return alone && pthread_equal(poll_thread_, pthread_self()) != 0;
 }
 
 void QtPlatform::yield() {

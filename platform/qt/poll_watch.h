@@ -3,6 +3,8 @@
 // came in. Installed only while Qt's loop runs on GLib's default context.
 #pragma once
 
+#include <pthread.h>
+
 struct _GMainContext;
 struct _GPollFD;
 
@@ -28,6 +30,7 @@ class PollWatch {
     _GMainContext* context_ = nullptr;
     PollFunction previous_ = nullptr;
     bool timeout_alone_ = false;
+    pthread_t poll_thread_{};  // the thread whose poll wrote the note
 };
 
 }  // namespace tarnlow::qt

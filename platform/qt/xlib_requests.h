@@ -18,7 +18,7 @@ class XlibRequests {
     void title_changed();
 
   private:
-    static constexpr int changes_per_round_trip = 64;
+    static constexpr int changes_per_round_trip = 1024;
     int changes_ = 0;
 };
 
