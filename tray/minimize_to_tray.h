@@ -46,12 +46,18 @@ inline void follow_window_state(platform::Platform& system, frmTrayIcon& host, F
 // Every sampling tick while minimized: the tooltip follows the figures and, with the option
 // on, the icon is added or refreshed (so a window minimized by its settings file has its icon
 // even while the first-run dialogs hold it back), except where the window stays on the taskbar
-// instead: a desktop without a notification area, or the fallback state.
+// instead: a desktop without a notification area, or the fallback state. Whether there is an
+// area is asked only before an icon is added (on Windows a look-up of the taskbar's window, a
+// round trip under Wine): an icon that is on is refreshed in the area that shows it. An area
+// that goes away takes the icon with it (notification_area_changed below); where nobody says
+// so (Windows), the refresh of an icon whose shell is gone fails harmlessly, and the new
+// shell's start adds the icon back.
 inline void refresh_tray_icon(platform::Platform& system, frmTrayIcon& host,
                               const std::string& tooltip, const MbValue& IconMode,
                               const TrayFallback& fallback) {
     host.set_caption(tooltip);
-    if (IconMode.number() == 1 && !fallback.on_taskbar && system.has_notification_area()) {
+    if (IconMode.number() == 1 && !fallback.on_taskbar &&
+        (host.IconIsOn || system.has_notification_area())) {
         host.Update(true);
     }
 }

@@ -2,6 +2,8 @@
 // program's end.
 #include "platform/win32/win32_platform.h"
 
+#include <utility>
+
 namespace tarnlow::win32 {
 
 using platform::ControlKind;
@@ -70,11 +72,20 @@ int Win32Platform::run() {
 }
 
 void Win32Platform::yield() {
-    // The queue's status word first: its high word names the kinds of message in the queue
-    // now (posted, input, timers, paints, messages sent from other threads), so an empty
-    // queue costs one look and no removal. Then only what is there is taken. PM_NOYIELD:
-    // Wine yields the processor after a PeekMessage that finds nothing, which costs a
-    // sched_yield and a wake-up on the tick that ends the loop.
+    // A sampling tick's handler yields a moment after its WM_TIMER was taken, and a queue
+    // hands out WM_TIMER only when it holds no sent, posted or input message nor a paint:
+    // timers come last. So the first yield in that dispatch finds nothing pending but other
+    // timers, whose ticks the grid's run delivers anyway, and costs no look. (Under Wine each
+    // look is a round trip to its server, a wake-up of its own every tick.) What arrives from
+    // then on is taken by the loop a moment later, as if it had come after the yield.
+    if (std::exchange(queue_empty_at_timer_, false)) {
+        return;
+    }
+    // Otherwise the queue's status word first: its high word names the kinds of message in
+    // the queue now (posted, input, timers, paints, messages sent from other threads), so an
+    // empty queue costs one look and no removal. Then only what is there is taken.
+    // PM_NOYIELD: Wine yields the processor after a PeekMessage that finds nothing, which
+    // costs a sched_yield and a wake-up on the tick that ends the loop.
     if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
         return;
     }
@@ -114,7 +125,11 @@ void Win32Platform::dispatch(MSG& message) {
         return;
     }
     TranslateMessage(&message);
+    // Every caller takes from the whole queue, with no filter (GetMessage or PeekMessage
+    // with 0, 0), so the order of kinds holds for what it took.
+    queue_empty_at_timer_ = message.message == WM_TIMER;
     DispatchMessageA(&message);
+    queue_empty_at_timer_ = false;
 }
 
 bool Win32Platform::handle_dialog_key(const MSG& message) {

@@ -155,6 +155,9 @@ class Win32Platform final : public platform::Platform, private WindowEvents {
     std::uint32_t next_window_ = 1;
     std::uint32_t next_control_ = 1;
     bool session_ended_ = false;
+    // While a WM_TIMER taken from the whole queue is dispatched, until a yield takes it: the
+    // queue held no other kind of message when it was taken (see yield).
+    bool queue_empty_at_timer_ = false;
 };
 
 }  // namespace tarnlow::win32

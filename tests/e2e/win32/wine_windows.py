@@ -20,8 +20,9 @@ TEST is one of:
                      and says what to do
     second_instance  a second tarnlow.exe in the same folder says so in Windows words, and
                      brings the running one's window forward when the message is closed
-    idle_counts      with a constant figure, 30 ticks cause no redraw, no timer setting and no
-                     tray update (Wine's relay channel counts the program's own calls), shown
+    idle_counts      with a constant figure, 30 ticks cause no redraw, no timer setting, no
+                     look at the queue or for the taskbar and no tray update (Wine's relay
+                     channel counts the program's own calls), shown
                      and in the tray; in the tray a new figure sends its tooltip without the
                      icon
 """
@@ -389,8 +390,11 @@ def second_instance(desktop, exe, meminfo, directory, figures):
 
 # -- idle counts --------------------------------------------------------------------------------
 
+# Under Wine every look at the queue (the yield's) and every look-up of the taskbar's window
+# is a round trip to its server, a wake-up of the program's own.
 COUNTED = ["SetTimer", "KillTimer", "RedrawWindow", "InvalidateRect", "UpdateWindow",
-           "Shell_NotifyIconA", "GlobalMemoryStatusEx"]
+           "GetQueueStatus", "PeekMessageA", "FindWindowA", "Shell_NotifyIconA",
+           "GlobalMemoryStatusEx"]
 # Wine's shell reads an icon it is given (GetIconInfo, from shell32): a record sent without
 # NIF_ICON causes none.
 RELAYED = COUNTED + ["GetIconInfo"]
@@ -437,7 +441,8 @@ def count_idle(desktop, relay, what):
     if others:
         raise Failure(f"{what}, over {ticks} ticks with a constant figure the program called "
                       f"{others}")
-    say(f"{what}: {ticks} ticks, no redraw, no timer setting, no tray update")
+    say(f"{what}: {ticks} ticks, no redraw, no timer setting, no look at the queue or for the "
+        "taskbar, no tray update")
 
 
 def tooltips_without_icon(relay, figures):
