@@ -58,40 +58,27 @@ void reset(Figures& figures) {
     figures.maxSize = figures.SwapSize;
 }
 
-const std::string& FigureTexts::caption(const MbValue& swap_size) {
-    if (!caption_.valid || !(caption_.first == swap_size)) {
-        caption_.text.clear();
-        append_figure(caption_.text, swap_size);
-        caption_.text += " Mb";
-        caption_.first = swap_size;
-        caption_.valid = true;
-    }
+const std::string& FigureTexts::build_caption(const MbValue& swap_size) {
+    caption_.text.clear();
+    append_figure(caption_.text, swap_size);
+    caption_.text += " Mb";
+    caption_.first = swap_size;
+    caption_.second = swap_size;
+    caption_.valid = true;
     return caption_.text;
 }
 
 const std::string& FigureTexts::status_line(Cached& cache, const char* prefix, const MbValue& a,
                                             const char* middle, const MbValue& b) {
-    if (!cache.valid || !(cache.first == a) || !(cache.second == b)) {
-        cache.text.assign(prefix);
-        append_figure(cache.text, a);
-        cache.text += middle;
-        append_figure(cache.text, b);
-        cache.text += " Mb";
-        cache.first = a;
-        cache.second = b;
-        cache.valid = true;
-    }
+    cache.text.assign(prefix);
+    append_figure(cache.text, a);
+    cache.text += middle;
+    append_figure(cache.text, b);
+    cache.text += " Mb";
+    cache.first = a;
+    cache.second = b;
+    cache.valid = true;
     return cache.text;
-}
-
-const std::string& FigureTexts::run_line(const MbValue& min_size, const MbValue& max_size) {
-    return status_line(run_line_, "Minimum Size: ", min_size, " Mb    Maximum Size: ", max_size);
-}
-
-const std::string& FigureTexts::record_line(const MbValue& absmin_size,
-                                            const MbValue& absmax_size) {
-    return status_line(record_line_, "Record Min: ", absmin_size,
-                       " Mb    Record Max: ", absmax_size);
 }
 
 }  // namespace tarnlow

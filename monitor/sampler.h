@@ -42,15 +42,28 @@ void update_records(Figures& figures);
 void reset(Figures& figures);
 
 // The texts the sampling step shows, each rebuilt only when a figure it shows has changed, so a
-// tick whose figures stay the same builds nothing.
+// tick whose figures stay the same builds nothing. (The look at the kept text is inline: it is
+// all a sampling tick does here.)
 class FigureTexts {
   public:
     // " 11.7 Mb": the caption and the tray tooltip.
-    const std::string& caption(const MbValue& swap_size);
+    const std::string& caption(const MbValue& swap_size) {
+        return caption_.holds(swap_size, swap_size) ? caption_.text : build_caption(swap_size);
+    }
     // "Minimum Size:  11.7 Mb    Maximum Size:  14.2 Mb"
-    const std::string& run_line(const MbValue& min_size, const MbValue& max_size);
+    const std::string& run_line(const MbValue& min_size, const MbValue& max_size) {
+        return run_line_.holds(min_size, max_size)
+                   ? run_line_.text
+                   : status_line(run_line_, "Minimum Size: ", min_size,
+                                 " Mb    Maximum Size: ", max_size);
+    }
     // "Record Min:  3.2 Mb    Record Max:  48.5 Mb"
-    const std::string& record_line(const MbValue& absmin_size, const MbValue& absmax_size);
+    const std::string& record_line(const MbValue& absmin_size, const MbValue& absmax_size) {
+        return record_line_.holds(absmin_size, absmax_size)
+                   ? record_line_.text
+                   : status_line(record_line_, "Record Min: ", absmin_size,
+                                 " Mb    Record Max: ", absmax_size);
+    }
 
   private:
     struct Cached {
@@ -58,8 +71,12 @@ class FigureTexts {
         MbValue second;
         bool valid = false;
         std::string text;
+        bool holds(const MbValue& a, const MbValue& b) const {
+            return valid && first == a && second == b;
+        }
     };
-    // "PREFIX a MIDDLE b Mb", rebuilt only when a or b changed.
+    const std::string& build_caption(const MbValue& swap_size);
+    // "PREFIX a MIDDLE b Mb", built again for a and b.
     static const std::string& status_line(Cached& cache, const char* prefix, const MbValue& a,
                                           const char* middle, const MbValue& b);
     Cached caption_;

@@ -116,13 +116,17 @@ TimerGrid::Time TimerGrid::deliver_tick(Timer& timer, Time now, const Deliver& d
     {
         struct Done {
             TimerGrid& grid;
+            Timer& timer;
             TimerId id;
+            std::uint64_t changes_before;
             Time& ended_at;
             ~Done() {
                 ended_at = grid.clock_();
-                // The handler may have destroyed its timer; the points that passed while it
-                // ran are not delivered late.
-                if (Timer* const ended = grid.find(id)) {
+                // The handler may have destroyed its timer (or made one, moving the others):
+                // either changes the timers, and then it is looked up again. The points that
+                // passed while it ran are not delivered late.
+                Timer* const ended = grid.changes_ == changes_before ? &timer : grid.find(id);
+                if (ended != nullptr) {
                     const Time before = ended->next;
                     ended->running = false;
                     ended->next = std::max(before, point_after(*ended, ended_at));
@@ -131,7 +135,7 @@ TimerGrid::Time TimerGrid::deliver_tick(Timer& timer, Time now, const Deliver& d
                     }
                 }
             }
-        } done{*this, id, ended_at};
+        } done{*this, timer, id, changes_, ended_at};
         deliver(id, owner);
     }
     return ended_at;

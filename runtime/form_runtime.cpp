@@ -7,16 +7,19 @@ namespace tarnlow {
 using platform::Event;
 
 void FormRuntime::on_event(const Event& event) {
+    if (event.kind == Event::Kind::timer) {
+        // The platform delivers no tick to an asleep timer nor into its own running handler.
+        if (Timer* const timer = timers_.find(event.timer)) {
+            timer->form_.on_timer(*timer);
+        }
+        return;
+    }
     // An event for a window or control no longer loaded (it went while the event was on its
     // way) is dropped.
     Form* const form = windows_.find(event.window);
     switch (event.kind) {
         case Event::Kind::timer:
-            // The platform delivers no tick to an asleep timer nor into its own running handler.
-            if (Timer* const timer = timers_.find(event.timer)) {
-                timer->form_.on_timer(*timer);
-            }
-            return;
+            return;  // above
         case Event::Kind::end_session:
             on_end_session();
             return;
