@@ -25,6 +25,20 @@ using platform::WindowId;
 
 namespace {
 
+// A control's or window's dirty flag, and the count of those set.
+template <typename Item>
+void set_dirty(Item& item, bool dirty, std::size_t& count) {
+    if (item.dirty == dirty) {
+        return;
+    }
+    item.dirty = dirty;
+    if (dirty) {
+        ++count;
+    } else {
+        --count;
+    }
+}
+
 // The native handles handed out for the shell record: small numbers in ranges of their own,
 // mapped back when the tray calls.
 constexpr std::uint32_t window_handle_base = 0x0001'0000;
@@ -590,31 +604,19 @@ void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
 }
 
 void QtPlatform::mark_dirty(Control& control) {
-    if (!control.dirty) {
-        control.dirty = true;
-        ++dirty_controls_;
-    }
+    set_dirty(control, true, dirty_controls_);
 }
 
 void QtPlatform::mark_painted(Control& control) {
-    if (control.dirty) {
-        control.dirty = false;
-        --dirty_controls_;
-    }
+    set_dirty(control, false, dirty_controls_);
 }
 
 void QtPlatform::mark_dirty(Window& window) {
-    if (!window.dirty) {
-        window.dirty = true;
-        ++dirty_windows_;
-    }
+    set_dirty(window, true, dirty_windows_);
 }
 
 void QtPlatform::mark_painted(Window& window) {
-    if (window.dirty) {
-        window.dirty = false;
-        --dirty_windows_;
-    }
+    set_dirty(window, false, dirty_windows_);
 }
 
 bool QtPlatform::PaintTracker::eventFilter(QObject* watched, QEvent* event) {
