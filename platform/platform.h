@@ -329,8 +329,10 @@ class Platform {
     virtual double text_width(ControlKind kind, std::string_view text) = 0;
 
     // -- Timers --------------------------------------------------------------------------------
-    // A timer created at time S ticks at S + I, S + 2I, ... on the window thread. A tick that
-    // falls due while the same timer's handler still runs is not delivered.
+    // A timer created at time S ticks at S + I, S + 2I, ... on the window thread (S is the
+    // start of one created a moment before, within TimerGrid::same_moment, so timers made
+    // together tick together). A tick that falls due while the same timer's handler still runs
+    // is not delivered.
     virtual TimerId create_timer(WindowId owner, int interval_ms) = 0;
     virtual void destroy_timer(TimerId timer) = 0;
     // An asleep timer costs nothing and delivers no ticks; woken, it ticks again on its grid
