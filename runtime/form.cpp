@@ -27,7 +27,15 @@ void Form::load() {
         return;
     }
     platform::WindowDesc laid_out = desc();
-    lay_out_for_text(laid_out);
+    laid_out_for_text_ = !widens_when_shown();
+    stretch_ = laid_out_for_text_ ? stretch_for_text() : 1;
+    laid_out.bounds.width *= stretch_;
+    const double scale = twips_per_unit();
+    for (Control* control : controls_) {
+        control->bounds_.top = control->desc_.bounds.top / scale;
+        control->bounds_.height = control->desc_.bounds.height / scale;
+    }
+    lay_out_across();
     update_cover(false);
     caption_ = laid_out.caption;
     bounds_ = laid_out.bounds;
@@ -122,6 +130,9 @@ void Form::set_window_state(WindowState state) {
     if (state_ != state) {
         state_ = state;
         if (loaded()) {
+            // Before, not after: a minimized window whose bounds changed after it was made
+            // minimized came back normal when shown (Qt under openbox).
+            finish_layout();
             platform().set_window_state(window_, state_);
         }
     }
@@ -133,8 +144,12 @@ void Form::set_visible(bool visible) {
         return;
     }
     visible_ = visible;
-    if (loaded()) {
-        platform().set_window_visible(window_, visible_);
+    if (!loaded()) {
+        return;
+    }
+    platform().set_window_visible(window_, visible_);
+    if (visible_) {
+        finish_layout();  // after the platform shows it: see widens_when_shown
     }
 }
 

@@ -187,6 +187,11 @@ class Form {
     virtual platform::WindowDesc desc() const = 0;
     // Twips per unit of the form's controls: 1 for twips; the main window measures in pixels.
     virtual double twips_per_unit() const { return 1; }
+    // Whether the window is widened for its texts when it is first shown (or its state first
+    // changes) rather than before it is created: measuring loads the desktop's font, which the
+    // window's appearance then need not wait for. Only for a form whose load handler does not
+    // depend on its width.
+    virtual bool widens_when_shown() const { return false; }
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
     virtual void Form_Resize() {}
@@ -203,8 +208,15 @@ class Form {
     // tells the platform of every change.
     void update_cover(bool tell_platform);
     bool can_see(const Control& control) const;
-    // Widens the window's design where a text would not fit, and places the controls.
-    void lay_out_for_text(platform::WindowDesc& desc);
+    // How much wider than designed the window must be laid out for every text to fit: 1 or
+    // more.
+    double stretch_for_text() const;
+    // Lays the controls out across the window `stretch_` times as wide as designed; their tops
+    // and heights are left to the caller.
+    void lay_out_across();
+    // Widens a window laid out as designed where a text would not fit, once: when it is first
+    // shown, or before its state first changes.
+    void finish_layout();
     // Where the window goes, frame included, in the window system's coordinates: its bounds
     // from the primary monitor's corner, grown to hold its controls inside the frame.
     platform::Rect placement() const;
@@ -223,9 +235,10 @@ class Form {
     platform::Rect placed_;  // the placement last sent down
     platform::WindowState state_ = platform::WindowState::normal;
     bool visible_ = false;
-    bool displayed_ = false;
-    bool unloading_ = false;  // its unload handler is running
-    double stretch_ = 1;      // how much wider than designed the window is laid out
+    bool displayed_ = false;          // shown since its load
+    bool unloading_ = false;          // its unload handler is running
+    double stretch_ = 1;              // how much wider than designed the window is laid out
+    bool laid_out_for_text_ = false;  // its texts measured since its load
     platform::IconId icon_ = platform::IconId::program;
 };
 

@@ -117,12 +117,12 @@ void Form::update_cover(bool tell_platform) {
     }
 }
 
-void Form::lay_out_for_text(platform::WindowDesc& desc) {
+double Form::stretch_for_text() const {
     // Every text is shown whole on one line in the platform's own font: where one would not
-    // fit, the whole window is laid out that much wider, once, before it is created. Controls
-    // covered by a frame of their own level are hidden by design and do not count; those
-    // inside a covered frame show when it moves out, and do.
-    stretch_ = 1;
+    // fit, the whole window is laid out that much wider, once. Controls covered by a frame of
+    // their own level are hidden by design and do not count; those inside a covered frame
+    // show when it moves out, and do.
+    double stretch = 1;
     for (const Control* control : controls_) {
         const bool hidden_by_design =
             std::any_of(controls_.begin(), controls_.end(), [&](const Control* above) {
@@ -136,16 +136,41 @@ void Form::lay_out_for_text(platform::WindowDesc& desc) {
                 return !shows_past(edges_of(control->desc_.bounds), {&cover, 1});
             });
         if (!hidden_by_design) {
-            stretch_ = std::max(stretch_, control->text_stretch());
+            stretch = std::max(stretch, control->text_stretch());
         }
     }
-    desc.bounds.width *= stretch_;
+    return stretch;
+}
+
+void Form::lay_out_across() {
+    // The program moves controls up and down, never sideways: across, each stays where its
+    // design puts it.
     const double scale = twips_per_unit();
     for (Control* control : controls_) {
         const platform::Rect& d = control->desc_.bounds;
-        control->bounds_ = {d.left * stretch_ / scale, d.top / scale, d.width * stretch_ / scale,
-                            d.height / scale};
+        control->bounds_.left = d.left * stretch_ / scale;
+        control->bounds_.width = d.width * stretch_ / scale;
     }
+}
+
+void Form::finish_layout() {
+    if (laid_out_for_text_) {
+        return;
+    }
+    laid_out_for_text_ = true;
+    // Before the window's first paint: the platform paints when its event loop next runs.
+    const double stretch = stretch_for_text();
+    if (stretch == stretch_) {
+        return;
+    }
+    stretch_ = stretch;
+    bounds_.width = desc().bounds.width * stretch_;
+    lay_out_across();
+    for (const Control* control : controls_) {
+        platform().set_control_bounds(control->id_, control->twips_bounds());
+    }
+    update_cover(true);
+    place();
 }
 
 platform::Rect Form::placement() const {

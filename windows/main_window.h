@@ -76,6 +76,8 @@ class Form1 final : public Form, public TrayIconOwner, public SetupOptions {
   protected:
     platform::WindowDesc desc() const override;
     double twips_per_unit() const override;
+    // The program's start waits for this window: it shows before its texts are measured.
+    bool widens_when_shown() const override { return true; }
     void Form_Load() override;
     void Form_Unload() override;
     void Form_Resize() override;

@@ -91,7 +91,7 @@ class RecordingPlatform final : public platform::Platform {
     };
     std::vector<ShellCall> shell_calls;
     // "state Form1 0", "visible Form1 1", "shell 2", "caption Form1  11.7 Mb",
-    // "text Label1 Minimum Size: ...", ...
+    // "text Label1 Minimum Size: ...", "measure Okay", ...
     std::vector<std::string> log;
     // Called just before and after the settings file is read (to make the read fail, say).
     std::function<void()> before_read_file;
@@ -171,6 +171,7 @@ class RecordingPlatform final : public platform::Platform {
         sim_.set_control_covered(control, covered);
     }
     double text_width(platform::ControlKind kind, std::string_view text) override {
+        log.push_back("measure " + std::string(text));
         return sim_.text_width(kind, text);
     }
     platform::TimerId create_timer(platform::WindowId owner, int interval_ms) override {

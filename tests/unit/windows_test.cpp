@@ -350,6 +350,35 @@ TEST_F(Windows, AWindowIsLaidOutWiderOnceWhereATextWouldNotFit) {
         EXPECT_DOUBLE_EQ(find_control(run.sim, "Form2", "Command3")->bounds.left, 2640 * wider);
     });
     run.run();
+    // The main window is shown as designed and widened after, before the platform paints it;
+    // a dialog, which its load handler may place by its width, is measured before it exists.
+    const std::vector<std::string>& log = run.recorder.log;
+    const auto at = [&](const std::string& entry) {
+        return std::find(log.begin(), log.end(), entry);
+    };
+    const auto first_measure = std::find_if(
+        log.begin(), log.end(), [](const std::string& e) { return e.rfind("measure ", 0) == 0; });
+    EXPECT_LT(at("visible Form1 1"), first_measure);
+    EXPECT_LT(at("measure Minimize to System Tray"), at("create Form2"));
+}
+
+TEST_F(Windows, AMainWindowThatStartsMinimizedIsWidenedBeforeItsStateIsSet) {
+    // Widened after it was made minimized, a window came back normal when shown (Qt under
+    // openbox): its texts are measured before the state goes down.
+    write_ini(" 0 \r\n 0 \r\n 1 \r\n 0 \r\n 0 \r\n");
+    ScriptedRun run;
+    run.sim.set_character_width(80);
+    run.step([&] {
+        const double wider = 56 * 80 / 3645.0;
+        EXPECT_DOUBLE_EQ(run.sim.find_window("Form1")->bounds.width, 3990 * wider);
+        EXPECT_EQ(run.sim.find_window("Form1")->state, platform::WindowState::minimized);
+    });
+    run.run();
+    const std::vector<std::string>& log = run.recorder.log;
+    const auto first_measure = std::find_if(
+        log.begin(), log.end(), [](const std::string& e) { return e.rfind("measure ", 0) == 0; });
+    EXPECT_LT(first_measure, std::find(log.begin(), log.end(), "state Form1 1"));
+    EXPECT_LT(std::find(log.begin(), log.end(), "create Form1"), first_measure);
 }
 
 TEST_F(Windows, WindowsArePlacedFromThePrimaryMonitorAndGrowToHoldTheirControlsInTheFrame) {
