@@ -426,7 +426,7 @@ WindowId QtPlatform::create_window(const platform::WindowDesc& desc) {
     const auto id = static_cast<WindowId>(next_window_++);
     auto window = std::make_unique<Window>(desc, units_, assumed_frame_);
     WindowWidget& widget = window->widget();
-    widget.setWindowIcon(icon(desc.icon));
+    window->icon_to_give = desc.icon;
     widget.setFont(layout_font());
     // The main window (on the taskbar) is a frame to a screen reader, the others dialogs.
     set_window_role(widget, desc.in_taskbar ? QAccessible::Window : QAccessible::Dialog);
@@ -522,6 +522,18 @@ void QtPlatform::show_window(Window& window) {
         return;
     }
     window.show();
+    // The window's mapping goes to the X server now rather than when the event loop next
+    // runs: the runtime may measure texts before then, and the first measure loads the
+    // desktop's font (about 5 ms) that the window's appearance need not wait for. (A Wayland
+    // surface appears with its first buffer, after the paint, either way.)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr) {
+        xcb_flush(connection);
+    }
+    if (window.icon_to_give) {
+        widget.setWindowIcon(icon(*window.icon_to_give));
+        window.icon_to_give.reset();
+    }
     // No control holds the focus when a window opens: a stray Enter presses nothing, and Tab
     // goes to the first control the user can see.
     widget.setFocus(Qt::OtherFocusReason);
@@ -599,7 +611,11 @@ void QtPlatform::set_window_state(WindowId id, platform::WindowState state) {
 
 void QtPlatform::set_window_icon(WindowId id, platform::IconId icon_id) {
     if (Window* window = find_window(id)) {
-        window->widget().setWindowIcon(icon(icon_id));
+        if (window->widget().isVisible()) {
+            window->widget().setWindowIcon(icon(icon_id));
+        } else {
+            window->icon_to_give = icon_id;
+        }
     }
 }
 

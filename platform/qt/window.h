@@ -109,6 +109,9 @@ class Window {
     // Shown by the logic, to appear when the event loop next runs (dialogs; see
     // QtPlatform::set_window_visible).
     bool show_pending = false;
+    // The icon to give the widget when it is next shown: its pictures are read then, not
+    // before the window first appears.
+    std::optional<platform::IconId> icon_to_give;
 
     // Deletes the widget at once rather than when the event loop next runs.
     void delete_widget_now();
