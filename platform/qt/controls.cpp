@@ -357,8 +357,12 @@ ControlId QtPlatform::create_control(WindowId window_id, const platform::Control
     const auto id = static_cast<ControlId>(next_control_++);
     ControlHooks hooks;
     hooks.on_click = [this, window_id, id] { deliver(Event::click(window_id, id)); };
-    QWidget* widget = create_control_widget(desc, parent, units_.pixels(desc.bounds),
-                                            icon(desc.picture), std::move(hooks));
+    // Only a picture reads its pictures (the main window has none).
+    const QIcon no_picture;
+    const QIcon& picture =
+        desc.kind == platform::ControlKind::picture ? icon(desc.picture) : no_picture;
+    QWidget* widget =
+        create_control_widget(desc, parent, units_.pixels(desc.bounds), picture, std::move(hooks));
     // Which controls take the focus is the logic's to say; the tab chain follows the tab
     // indexes.
     set_widget_takes_focus(widget, desc.takes_focus);
