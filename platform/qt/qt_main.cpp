@@ -1,6 +1,5 @@
 #include "platform/qt/qt_main.h"
 
-#include <fontconfig/fontconfig.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/signals.h"
@@ -122,12 +120,7 @@ bool choose_platform(std::string& problem) {
 }
 
 int run_program(int argc, char** argv) {
-    // Fontconfig's configuration and caches take the longest of the start-up, and the first
-    // window needs them before it is shown: its layout is measured in its font. They load
-    // beside the connection to the display and Qt's plugins, which need no fonts.
-    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
-    fonts.join();
     // The name the desktop knows the program by (its .desktop file, its tray item). No display
     // name is set: Qt would append it to every window title, and the caption is the figure.
     QGuiApplication::setApplicationName(QStringLiteral("tarnlow"));
