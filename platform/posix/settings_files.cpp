@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,9 +138,15 @@ FileRead read_file(const std::string& name, std::size_t limit) {
         return too_large(name, limit);
     }
     FileRead read{FileRead::Result::read, {}, {}};
-    read.contents.resize(limit + 1);
+    // Room for the size seen and a byte more, which tells a file that grew while it was read;
+    // grown as it fills up to the limit and that byte (not the limit at once: a megabyte
+    // cleared for a file of 60 bytes is most of what the start-up's read costs).
+    read.contents.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t have = 0;
-    while (have < read.contents.size()) {
+    while (have < limit + 1) {
+        if (have == read.contents.size()) {
+            read.contents.resize(std::min(limit + 1, have * 2));
+        }
         const ssize_t count =
             ::read(file.get(), read.contents.data() + have, read.contents.size() - have);
         if (count < 0) {

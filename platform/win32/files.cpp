@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -284,9 +285,14 @@ platform::FileRead read_file(const std::string& file_name, std::size_t limit) {
         return {FileRead::Result::unreadable, {}, too_large(shown, limit)};
     }
     FileRead read{FileRead::Result::read, {}, {}};
-    read.contents.resize(limit + 1);
+    // The size seen and a byte more (which tells a file that grew while read), grown as it
+    // fills, up to the limit and that byte.
+    read.contents.resize(static_cast<std::size_t>(size.QuadPart) + 1);
     std::size_t have = 0;
-    while (have < read.contents.size()) {
+    while (have < limit + 1) {
+        if (have == read.contents.size()) {
+            read.contents.resize(std::min(limit + 1, have * 2));
+        }
         DWORD count = 0;
         if (ReadFile(file.get(), read.contents.data() + have,
                      static_cast<DWORD>(read.contents.size() - have), &count, nullptr) == 0) {

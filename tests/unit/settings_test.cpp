@@ -172,6 +172,37 @@ TEST_F(SettingsLoad, OptionsShowInTheSetupDialogRoundedHalvesToEven) {
 
 // --- Saves ---------------------------------------------------------------------------------
 
+// The read takes the whole file up to the limit, whatever size was seen when it was opened: a
+// file of procfs is 0 bytes long to fstat and holds more, as a file that grows while read does.
+TEST_F(SettingsLoad, TheReadTakesTheWholeFileUpToTheLimitWhateverItsSizeSeemed) {
+    std::ifstream version_file("/proc/version", std::ios::binary);
+    const std::string version((std::istreambuf_iterator<char>(version_file)), {});
+    ASSERT_GT(version.size(), 50U);
+    const std::string at_limit(settings_size_limit, '7');
+    std::ofstream("at_limit", std::ios::binary) << at_limit;
+    std::ofstream("empty", std::ios::binary);
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        platform::FileRead::Result result;
+        std::size_t size;  // of what was read
+    };
+    const Case cases[] = {
+        {"empty", settings_size_limit, platform::FileRead::Result::read, 0},
+        {"at_limit", settings_size_limit, platform::FileRead::Result::read, settings_size_limit},
+        {"at_limit", settings_size_limit - 1, platform::FileRead::Result::unreadable, 0},
+        {"/proc/version", settings_size_limit, platform::FileRead::Result::read, version.size()},
+        {"/proc/version", 50, platform::FileRead::Result::unreadable, 0},
+    };
+    for (const Case& c : cases) {
+        const platform::FileRead read = posix::read_file(c.name, c.limit);
+        EXPECT_EQ(read.result, c.result) << c.name << " " << c.limit;
+        EXPECT_EQ(read.contents.size(), c.size) << c.name << " " << c.limit;
+    }
+    EXPECT_EQ(posix::read_file("/proc/version", settings_size_limit).contents, version);
+    EXPECT_EQ(posix::read_file("at_limit", settings_size_limit).contents, at_limit);
+}
+
 using SettingsSave = InTempDir;
 
 // Under a file-size limit (ulimit -f 0) the write fails instead of the process dying of
