@@ -321,6 +321,16 @@ TEST_F(Windows, OnlyTheControlsTheUserCanSeeShowAndTakeTheFocus) {
     run.run();
 }
 
+// Where in the recorder's log an entry, or the first text measured, comes.
+using LogPlace = std::vector<std::string>::const_iterator;
+LogPlace at(const std::vector<std::string>& log, const std::string& entry) {
+    return std::find(log.begin(), log.end(), entry);
+}
+LogPlace first_measure(const std::vector<std::string>& log) {
+    return std::find_if(log.begin(), log.end(),
+                        [](const std::string& e) { return e.rfind("measure ", 0) == 0; });
+}
+
 TEST_F(Windows, AWindowIsLaidOutWiderOnceWhereATextWouldNotFit) {
     write_ini(" 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
     ScriptedRun run;
@@ -353,13 +363,8 @@ TEST_F(Windows, AWindowIsLaidOutWiderOnceWhereATextWouldNotFit) {
     // The main window is shown as designed and widened after, before the platform paints it;
     // a dialog, which its load handler may place by its width, is measured before it exists.
     const std::vector<std::string>& log = run.recorder.log;
-    const auto at = [&](const std::string& entry) {
-        return std::find(log.begin(), log.end(), entry);
-    };
-    const auto first_measure = std::find_if(
-        log.begin(), log.end(), [](const std::string& e) { return e.rfind("measure ", 0) == 0; });
-    EXPECT_LT(at("visible Form1 1"), first_measure);
-    EXPECT_LT(at("measure Minimize to System Tray"), at("create Form2"));
+    EXPECT_LT(at(log, "visible Form1 1"), first_measure(log));
+    EXPECT_LT(at(log, "measure Minimize to System Tray"), at(log, "create Form2"));
 }
 
 TEST_F(Windows, AMainWindowThatStartsMinimizedIsWidenedBeforeItsStateIsSet) {
@@ -375,10 +380,8 @@ TEST_F(Windows, AMainWindowThatStartsMinimizedIsWidenedBeforeItsStateIsSet) {
     });
     run.run();
     const std::vector<std::string>& log = run.recorder.log;
-    const auto first_measure = std::find_if(
-        log.begin(), log.end(), [](const std::string& e) { return e.rfind("measure ", 0) == 0; });
-    EXPECT_LT(first_measure, std::find(log.begin(), log.end(), "state Form1 1"));
-    EXPECT_LT(std::find(log.begin(), log.end(), "create Form1"), first_measure);
+    EXPECT_LT(first_measure(log), at(log, "state Form1 1"));
+    EXPECT_LT(at(log, "create Form1"), first_measure(log));
 }
 
 TEST_F(Windows, WindowsArePlacedFromThePrimaryMonitorAndGrowToHoldTheirControlsInTheFrame) {
