@@ -130,8 +130,9 @@ void Form::set_window_state(WindowState state) {
     if (state_ != state) {
         state_ = state;
         if (loaded()) {
-            // Before, not after: a minimized window whose bounds changed after it was made
-            // minimized came back normal when shown (Qt under openbox).
+            // Laid out before its state first changes: a window made minimized has no
+            // appearance to hurry, and is sent no bounds while minimized (changed then, it
+            // came back normal when shown, under Qt and openbox).
             finish_layout();
             platform().set_window_state(window_, state_);
         }

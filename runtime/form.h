@@ -54,10 +54,10 @@ class Control {
     // Labels: centre the text. Pictures: what they show.
     void set_centred(bool centred) { desc_.centred = centred; }
     // Labels: the widest text the program will ever show in it; the window is laid out wide
-    // enough for it when it is loaded.
+    // enough for it (see widens_when_shown for when).
     void set_widest_caption(std::string text) { widest_caption_ = std::move(text); }
     // List boxes: the lines the program will show in it; the window is laid out wide enough
-    // for the widest of them when it is loaded.
+    // for the widest of them.
     void set_lines_to_show(std::vector<std::string> lines) { lines_to_show_ = std::move(lines); }
     // Whether the user can move the keyboard focus to it now: a tab stop some part of which
     // the user can see (not covered by a frame lying above it, not outside its frame).
