@@ -18,6 +18,17 @@ class ShellIcons {
     // not, fails and changes nothing; a change takes only the fields its flags name. Returns
     // whether what the area shows (its icons, their pictures and tips) changed.
     bool apply(ShellMessage message, const ShellRecord& record) {
+        // A change byte for byte the one before finds the icon as that one left it (or finds
+        // none again): only a call here gives an icon other fields, and a call that removes one
+        // cannot bring it back. So it is not decoded and compared field by field, which the
+        // main window's tooltip, sent on every tick in the tray, would cost each time.
+        const bool repeated =
+            message == ShellMessage::modify && last_was_modify_ && record == last_record_;
+        last_was_modify_ = message == ShellMessage::modify;
+        last_record_ = record;
+        if (repeated) {
+            return false;
+        }
         const Icon fields = shell_record::decode(record);
         const auto found = std::find_if(icons_.begin(), icons_.end(), [&](const Icon& icon) {
             return icon.window == fields.window && icon.id == fields.id;
@@ -69,6 +80,8 @@ class ShellIcons {
 
   private:
     std::vector<Icon> icons_;
+    bool last_was_modify_ = false;
+    ShellRecord last_record_{};
 };
 
 }  // namespace tarnlow::platform
