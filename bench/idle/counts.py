@@ -67,14 +67,39 @@ def syscalls(argv, env, cwd, settle, seconds, wrap=list):
         return found
 
 
+def _code_touched(dump):
+    """The cache lines and pages of code that a callgrind dump (instruction positions,
+    uncompressed) saw executed, each object's counted apart: its addresses are the object's."""
+    lines, pages = set(), set()
+    objects = {}
+    current = None
+    for line in dump.splitlines():
+        if line.startswith("ob="):
+            name = line[3:]
+            if name.startswith("("):
+                number, _, path = name.partition(")")
+                if path.strip():
+                    objects[number] = path.strip()
+                current = objects.get(number, number)
+            else:
+                current = name
+        elif line.startswith("0x"):
+            address = int(line.split(None, 1)[0], 16)
+            lines.add((current, address >> 6))
+            pages.add((current, address >> 12))
+    return len(lines), len(pages)
+
+
 def instructions(argv, env, cwd, settle, seconds, wrap=list):
     """User-space instructions of the program's threads over `seconds` after `settle`
-    (callgrind, collecting only in the window)."""
+    (callgrind, collecting only in the window), and the code they ran from: how many cache
+    lines and pages of it, all ticks of the window together. Returns (instructions, lines,
+    pages)."""
     with tempfile.TemporaryDirectory(prefix="callgrind-") as work:
         out = Path(work) / "callgrind.out"
         process = subprocess.Popen(
-            wrap(["valgrind", "--tool=callgrind", "--instr-atstart=no",
-                  f"--callgrind-out-file={out}", *argv]),
+            wrap(["valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes",
+                  "--compress-pos=no", f"--callgrind-out-file={out}", *argv]),
             cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         try:
@@ -89,13 +114,16 @@ def instructions(argv, env, cwd, settle, seconds, wrap=list):
             subprocess.run(["callgrind_control", "-d", str(pid)], **quiet)
         finally:
             _stop(process)
-        total = 0
+        total, lines, pages = 0, 0, 0
         for dump in Path(work).glob("callgrind.out.*"):
-            for line in dump.read_text(errors="replace").splitlines():
+            text = dump.read_text(errors="replace")
+            for line in text.splitlines():
                 if line.startswith(("summary:", "totals:")):
                     total += int(line.split()[1])
                     break
-        return total
+            touched = _code_touched(text)
+            lines, pages = lines + touched[0], pages + touched[1]
+        return total, lines, pages
 
 
 if __name__ == "__main__":
