@@ -69,20 +69,13 @@ def syscalls(argv, env, cwd, settle, seconds, wrap=list):
 
 def _code_touched(dump):
     """The cache lines and pages of code that a callgrind dump (instruction positions,
-    uncompressed) saw executed, each object's counted apart: its addresses are the object's."""
+    uncompressed) saw executed, each object's counted apart: its addresses are the object's.
+    An object is named by its number, "ob=(N)", the first time with its path."""
     lines, pages = set(), set()
-    objects = {}
     current = None
     for line in dump.splitlines():
         if line.startswith("ob="):
-            name = line[3:]
-            if name.startswith("("):
-                number, _, path = name.partition(")")
-                if path.strip():
-                    objects[number] = path.strip()
-                current = objects.get(number, number)
-            else:
-                current = name
+            current = line[3:].split(")", 1)[0]
         elif line.startswith("0x"):
             address = int(line.split(None, 1)[0], 16)
             lines.add((current, address >> 6))
